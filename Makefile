@@ -1,0 +1,42 @@
+# The two commands of the README, and the rest of the everyday targets.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+WERROR ?= OFF
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRELBOX_WARNINGS_AS_ERRORS=$(WERROR)
+
+.PHONY: demo check deps build run bench install format format-check clean
+
+# Set up, build, and open Kestrelbox on the bundled sample designs in a throwaway home.
+demo: deps build
+	sh tools/run-samples.sh $(BUILD)/bin/kestrelbox samples
+
+# Set up, build, and run every test through CTest.
+check: deps build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Installs the Debian packages that are missing (as root), or says which to install.
+deps:
+	sh tools/install-deps.sh
+
+build:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Runs Kestrelbox for the real user, with the user's own preferences and designs.
+run: build
+	$(BUILD)/bin/kestrelbox
+
+bench: build
+	sh tools/run-benchmarks.sh $(BUILD)
+
+install: build
+	cmake --install $(BUILD)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+clean:
+	rm -rf $(BUILD)

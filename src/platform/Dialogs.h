@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Every modal question the program asks goes through this interface, so that
+// logic asks for an answer and gets a value back. The program installs the Qt
+// implementation; tests install ScriptedDialogs and answer from a script.
+
+enum class AlertIcon { Note, Caution, Stop };
+enum class AlertButton { Action, Alternate, Cancel };
+
+struct AlertRequest {
+    AlertIcon icon = AlertIcon::Caution;
+    QString message;
+    QString explanation;
+    QString actionCaption;    // the default button
+    QString alternateCaption; // empty: no alternate button
+    bool showCancel = true;   // the platform's own Cancel button
+};
+
+struct ChooseFileRequest {
+    QString title;
+    QStringList nameFilters; // Qt-style filters ("Images (*.png *.jpg)"); empty: any item
+    QString startFolder;
+    bool allowBundles = false; // folders may be chosen as items (application bundles)
+};
+
+struct ChooseFolderRequest {
+    QString title;
+    QString actionCaption;
+    QString prompt;
+    QString startFolder;
+};
+
+struct SaveFileRequest {
+    QString title;
+    QString prompt;
+    QString suggestedName;
+    QString startFolder;
+};
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs();
+
+    virtual void message(const QString &text) = 0;
+    virtual AlertButton alert(const AlertRequest &request) = 0;
+    // The chosen path, or an empty string when the user cancelled.
+    virtual QString chooseFile(const ChooseFileRequest &request) = 0;
+    virtual QString chooseFolder(const ChooseFolderRequest &request) = 0;
+    virtual QString saveFile(const SaveFileRequest &request) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
+    virtual void beep() = 0;
+};
+
+// The dialogs in use. Never null: until setDialogs() is called it is the Qt
+// implementation.
+Dialogs &dialogs();
+
+// Installs other dialogs (not owned); nullptr goes back to the Qt ones.
+void setDialogs(Dialogs *replacement);

@@ -1,0 +1,46 @@
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+QString besideProgram(const char *relativePath)
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                           + QString::fromUtf8(relativePath));
+}
+
+} // namespace
+
+namespace Paths {
+
+QString homeFolder()
+{
+    return QDir::homePath();
+}
+
+QString scriptsFolder()
+{
+    return besideProgram(KESTRELBOX_BIN_TO_SCRIPTS);
+}
+
+QString resourcesFolder()
+{
+    return besideProgram(KESTRELBOX_BIN_TO_DATA);
+}
+
+QString resource(const QString &fileName)
+{
+    return resourcesFolder() + QLatin1Char('/') + fileName;
+}
+
+QString siteUrl()
+{
+    QString url = QStringLiteral(KESTRELBOX_SITE_URL);
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+} // namespace Paths

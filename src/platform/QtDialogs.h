@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+// The real dialogs, parented to the active window when there is one.
+class QtDialogs : public Dialogs
+{
+public:
+    void message(const QString &text) override;
+    AlertButton alert(const AlertRequest &request) override;
+    QString chooseFile(const ChooseFileRequest &request) override;
+    QString chooseFolder(const ChooseFolderRequest &request) override;
+    QString saveFile(const SaveFileRequest &request) override;
+    std::optional<QColor> chooseColor(const QColor &initial) override;
+    void beep() override;
+};

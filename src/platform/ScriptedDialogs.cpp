@@ -1,0 +1,108 @@
+#include "platform/ScriptedDialogs.h"
+
+QList<ScriptedDialogs::Shown> ScriptedDialogs::shownOfKind(Kind kind) const
+{
+    QList<Shown> result;
+    for (const Shown &entry : m_shown) {
+        if (entry.kind == kind)
+            result.append(entry);
+    }
+    return result;
+}
+
+QStringList ScriptedDialogs::messages() const
+{
+    QStringList texts;
+    for (const Shown &entry : shownOfKind(Kind::Message))
+        texts.append(entry.message);
+    return texts;
+}
+
+void ScriptedDialogs::clear()
+{
+    m_answers.clear();
+    m_shown.clear();
+    m_unanswered.clear();
+    m_beeps = 0;
+}
+
+ScriptedDialogs::Answer ScriptedDialogs::takeAnswer(Kind kind, Answer::Type expected)
+{
+    if (m_answers.empty()) {
+        m_unanswered.append(kind);
+        return {};
+    }
+    Answer next = m_answers.front();
+    m_answers.pop_front();
+    if (next.type != expected && next.type != Answer::Type::Cancel) {
+        m_unanswered.append(kind);
+        return {};
+    }
+    return next;
+}
+
+QString ScriptedDialogs::takePath(Kind kind)
+{
+    return takeAnswer(kind, Answer::Type::Path).path;
+}
+
+void ScriptedDialogs::message(const QString &text)
+{
+    Shown entry{Kind::Message, {}, text, {}, {}, {}, {}, {}};
+    m_shown.append(entry);
+}
+
+AlertButton ScriptedDialogs::alert(const AlertRequest &request)
+{
+    Shown entry{Kind::Alert, {}, request.message, request.explanation, {}, {}, {}, {}};
+    entry.icon = request.icon;
+    entry.buttons.append(request.actionCaption);
+    if (!request.alternateCaption.isEmpty())
+        entry.buttons.append(request.alternateCaption);
+    if (request.showCancel)
+        entry.buttons.append(QStringLiteral("Cancel"));
+    m_shown.append(entry);
+
+    return takeAnswer(Kind::Alert, Answer::Type::Button).button;
+}
+
+QString ScriptedDialogs::chooseFile(const ChooseFileRequest &request)
+{
+    Shown entry{Kind::ChooseFile, request.title, {}, {}, {}, request.nameFilters, request.startFolder, {}};
+    m_shown.append(entry);
+    return takePath(Kind::ChooseFile);
+}
+
+QString ScriptedDialogs::chooseFolder(const ChooseFolderRequest &request)
+{
+    Shown entry{Kind::ChooseFolder, request.title, request.prompt, {}, {request.actionCaption}, {},
+                request.startFolder, {}};
+    m_shown.append(entry);
+    return takePath(Kind::ChooseFolder);
+}
+
+QString ScriptedDialogs::saveFile(const SaveFileRequest &request)
+{
+    Shown entry{Kind::SaveFile, request.title, request.prompt, {}, {}, {}, request.startFolder,
+                request.suggestedName};
+    m_shown.append(entry);
+    return takePath(Kind::SaveFile);
+}
+
+std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
+{
+    Q_UNUSED(initial);
+    Shown entry{Kind::ChooseColor, {}, {}, {}, {}, {}, {}, {}};
+    m_shown.append(entry);
+    const Answer next = takeAnswer(Kind::ChooseColor, Answer::Type::Colour);
+    if (next.type != Answer::Type::Colour)
+        return std::nullopt;
+    return next.colour;
+}
+
+void ScriptedDialogs::beep()
+{
+    ++m_beeps;
+    Shown entry{Kind::Beep, {}, {}, {}, {}, {}, {}, {}};
+    m_shown.append(entry);
+}

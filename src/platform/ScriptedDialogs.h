@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QList>
+
+#include <deque>
+
+// Dialogs for tests: each request takes the next answer from a queue and is
+// recorded with the texts it showed. A request whose answer is missing or of
+// the wrong kind is recorded in unanswered() and treated as cancelled.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    enum class Kind { Message, Alert, ChooseFile, ChooseFolder, SaveFile, ChooseColor, Beep };
+
+    struct Shown {
+        Kind kind;
+        QString title;
+        QString message;
+        QString explanation;
+        QStringList buttons;
+        QStringList nameFilters;
+        QString startFolder;
+        QString suggestedName;
+        AlertIcon icon = AlertIcon::Note;
+    };
+
+    // One scripted answer: a button for an alert, a path for a chooser, a
+    // colour for the colour picker, or Cancel for any of them.
+    struct Answer {
+        enum class Type { Button, Path, Colour, Cancel } type = Type::Cancel;
+        AlertButton button = AlertButton::Cancel;
+        QString path;
+        QColor colour;
+    };
+
+    void answerAlert(AlertButton button) { m_answers.push_back({Answer::Type::Button, button, {}, {}}); }
+    void answerPath(const QString &path) { m_answers.push_back({Answer::Type::Path, {}, path, {}}); }
+    void answerColour(const QColor &colour) { m_answers.push_back({Answer::Type::Colour, {}, {}, colour}); }
+    void answerCancel() { m_answers.push_back({}); }
+
+    const QList<Shown> &shown() const { return m_shown; }
+    QList<Shown> shownOfKind(Kind kind) const;
+    QStringList messages() const; // texts of message boxes, in order
+    int beeps() const { return m_beeps; }
+    const QList<Kind> &unanswered() const { return m_unanswered; }
+    int pendingAnswers() const { return int(m_answers.size()); }
+    void clear();
+
+    void message(const QString &text) override;
+    AlertButton alert(const AlertRequest &request) override;
+    QString chooseFile(const ChooseFileRequest &request) override;
+    QString chooseFolder(const ChooseFolderRequest &request) override;
+    QString saveFile(const SaveFileRequest &request) override;
+    std::optional<QColor> chooseColor(const QColor &initial) override;
+    void beep() override;
+
+private:
+    // The next answer if it is of the expected type or Cancel; otherwise the
+    // request is recorded as unanswered and Cancel returned.
+    Answer takeAnswer(Kind kind, Answer::Type expected);
+    QString takePath(Kind kind);
+
+    std::deque<Answer> m_answers;
+    QList<Shown> m_shown;
+    QList<Kind> m_unanswered;
+    int m_beeps = 0;
+};

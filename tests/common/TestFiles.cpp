@@ -1,0 +1,46 @@
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace TestFiles {
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString makeDesign(const QString &folder, const QString &name)
+{
+    const QString design = folder + QLatin1Char('/') + name;
+    QString base = name;
+    if (base.endsWith(QStringLiteral(".svxDesign"), Qt::CaseInsensitive))
+        base.chop(10);
+    const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<plist version=\"1.0\">\n<dict>\n\t<key>CFBundleName</key>\n\t<string>"
+                             + base.toUtf8() + "</string>\n</dict>\n</plist>\n";
+    write(design + QStringLiteral("/Info.plist"), plist);
+    write(design + QStringLiteral("/main.css"), "body { color: #333; }\n");
+    return design;
+}
+
+QString samplesFolder()
+{
+    return QStringLiteral(KESTRELBOX_SOURCE_DIR "/samples");
+}
+
+} // namespace TestFiles

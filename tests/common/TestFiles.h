@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Small helpers for tests that build their fixtures on disk.
+namespace TestFiles {
+
+// Writes bytes to path, creating parent folders; fails the calling test on error.
+bool write(const QString &path, const QByteArray &bytes);
+
+QByteArray read(const QString &path);
+
+// A minimal design folder "<folder>/<name>" with an Info.plist naming it.
+QString makeDesign(const QString &folder, const QString &name);
+
+// The source tree's samples folder.
+QString samplesFolder();
+
+} // namespace TestFiles

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the Debian 12 packages that building, running and testing need.
+set -eu
+packages="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
+libglib2.0-dev libglib2.0-bin dbus dbus-daemon xvfb xauth clang-format libjpeg-turbo-progs
+shared-mime-info hicolor-icon-theme adwaita-icon-theme"
+missing=""
+for package in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+        sudo apt-get update -qq
+        sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+        exit 0
+    fi
+    echo "Please install these Debian packages as root:$missing" >&2
+    exit 1
+fi
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
