@@ -1,0 +1,88 @@
+#include "prefs/PreferencesFile.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int maxCountedLength = 255;
+
+QString preferencesFilePath()
+{
+    return Paths::preferencesFolder() + QStringLiteral("/Kestrelbox Preferences");
+}
+
+PrefKey textKey(int index)
+{
+    return static_cast<PrefKey>(index);
+}
+
+} // namespace
+
+PrefsDictionary decodePreferences(const QByteArray &bytes)
+{
+    PrefsDictionary prefs;
+    qsizetype position = 0;
+    for (int index = 0; index < prefTextKeyCount; ++index) {
+        QByteArray value;
+        if (position < bytes.size()) {
+            const qsizetype length = static_cast<unsigned char>(bytes.at(position++));
+            if (length <= bytes.size() - position) {
+                value = bytes.mid(position, length);
+                position += length;
+            } else {
+                // The file ends inside this value: nothing after it is there either.
+                position = bytes.size();
+            }
+        }
+        prefs.setBytes(textKey(index), value);
+    }
+    prefs.setAllowEdit(position < bytes.size() && bytes.at(position) != 0);
+    return prefs;
+}
+
+QByteArray encodePreferences(const PrefsDictionary &prefs)
+{
+    QByteArray bytes;
+    for (int index = 0; index < prefTextKeyCount; ++index) {
+        QByteArray value = prefs.bytes(textKey(index));
+        if (value.size() > maxCountedLength)
+            value.clear();
+        bytes.append(static_cast<char>(value.size()));
+        bytes.append(value);
+    }
+    bytes.append(prefs.allowEdit() ? char(1) : char(0));
+    return bytes;
+}
+
+void getPreferences()
+{
+    prefsDict() = PrefsDictionary();
+    QFile file(preferencesFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    prefsDict() = decodePreferences(bytes);
+}
+
+void savePreferences()
+{
+    if (!QDir().mkpath(Paths::preferencesFolder()))
+        return;
+    const QByteArray bytes = encodePreferences(prefsDict());
+    QSaveFile file(preferencesFilePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    // QSaveFile commits a file cut short when the final flush fails, so the
+    // flush is checked here while the write can still be abandoned.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
