@@ -59,6 +59,14 @@ QByteArrayList sampleValues()
         QByteArray(40, 'j') };
 }
 
+QByteArray randomBytes(QRandomGenerator &random, int maxLength)
+{
+    QByteArray bytes(random.bounded(0, maxLength), Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
 QStringList folderEntries()
 {
     return QDir(Paths::preferencesFolder())
@@ -232,9 +240,7 @@ private Q_SLOTS:
     {
         QRandomGenerator random(20240611);
         for (int round = 0; round < 3000; ++round) {
-            QByteArray bytes(random.bounded(0, 2200), Qt::Uninitialized);
-            for (char &byte : bytes)
-                byte = char(random.bounded(256));
+            QByteArray bytes = randomBytes(random, 2200);
             // Small length bytes make some inputs read deep into the values.
             if (round % 2 && !bytes.isEmpty())
                 bytes[0] = char(random.bounded(32));
@@ -257,9 +263,7 @@ private Q_SLOTS:
     {
         QRandomGenerator random(7);
         for (int round = 0; round < 40; ++round) {
-            QByteArray bytes(random.bounded(0, 600), Qt::Uninitialized);
-            for (char &byte : bytes)
-                byte = char(random.bounded(256));
+            const QByteArray bytes = randomBytes(random, 600);
             QVERIFY(TestFiles::write(preferencesFile(), bytes));
             getPreferences();
             QCOMPARE(prefsDict(), decodePreferences(bytes));
