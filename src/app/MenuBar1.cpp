@@ -1,0 +1,76 @@
+#include "app/MenuBar1.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+const char autoEnableProperty[] = "kestrelboxAutoEnable";
+
+} // namespace
+
+MenuBar1::MenuBar1(QWidget *parent)
+    : QMenuBar(parent)
+{
+    setObjectName(QStringLiteral("MenuBar1"));
+
+    QMenu *file = addNamedMenu(QStringLiteral("FileMenu"), tr("&File"));
+    QAction *quit = addItem(file, QStringLiteral("FileQuit"), tr("&Quit"), QKeySequence::Quit, true);
+    quit->setMenuRole(QAction::QuitRole);
+    QAction *preferences = addItem(
+        file, QStringLiteral("FilePreferences"), tr("Preferences..."), QKeySequence(tr("Ctrl+,")), true);
+    preferences->setMenuRole(QAction::PreferencesRole);
+    QAction *about = addItem(file, QStringLiteral("FileAboutKestrelbox"), tr("About Kestrelbox"), {}, true);
+    about->setMenuRole(QAction::AboutRole);
+    addItem(file, QStringLiteral("FileSaveAs"), tr("Save Copy of Theme..."), {}, false);
+    addItem(file, QStringLiteral("FileSaveItemAs"), tr("Save Item As..."), {}, false);
+
+    QMenu *edit = addNamedMenu(QStringLiteral("EditMenu"), tr("Edit"));
+    addItem(edit, QStringLiteral("EditCopy"), tr("Copy"), QKeySequence::Copy, false);
+    addItem(edit, QStringLiteral("EditPaste"), tr("Paste"), QKeySequence::Paste, true);
+    edit->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator0"));
+    addItem(edit, QStringLiteral("EditSelectAll"), tr("Select All"), QKeySequence::SelectAll, false);
+    edit->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator"));
+    addItem(edit, QStringLiteral("EditFind"), tr("Find"), QKeySequence::Find, false);
+
+    QMenu *help = addNamedMenu(QStringLiteral("HelpMenu"), tr("Help"));
+    addItem(help, QStringLiteral("HelpUsersGuide"), tr("User's Guide"), {}, true);
+
+    resetEnabling();
+}
+
+QMenu *MenuBar1::addNamedMenu(const QString &name, const QString &text)
+{
+    QMenu *menu = addMenu(text);
+    menu->setObjectName(name);
+    return menu;
+}
+
+QAction *MenuBar1::addItem(
+    QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut, bool autoEnable)
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setProperty(autoEnableProperty, autoEnable);
+    return action;
+}
+
+QAction *MenuBar1::item(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+bool MenuBar1::isAutoEnabled(const QAction *action) const
+{
+    return action->property(autoEnableProperty).toBool();
+}
+
+void MenuBar1::resetEnabling()
+{
+    const QList<QAction *> actions = findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (!action->isSeparator() && !action->menu())
+            action->setEnabled(isAutoEnabled(action));
+    }
+}
