@@ -1,0 +1,83 @@
+#include "placement/smartWindow.h"
+
+#include "placement/smartWindowsGlobals.h"
+
+#include <QCloseEvent>
+#include <QShowEvent>
+
+using smartWindowsGlobals::windowSpecs;
+
+smartWindow::smartWindow(QWidget *parent)
+    : QMainWindow(parent)
+{ }
+
+void smartWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Showing again after a minimise is not a new opening.
+    if (m_isOpen)
+        return;
+    m_isOpen = true;
+    Event_Open();
+}
+
+void smartWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    // A window never shown, or already closed, has no placement to record.
+    if (!m_isOpen)
+        return;
+    m_isOpen = false;
+    Event_Close();
+}
+
+void smartWindow::Event_Open()
+{
+    if (!windowTitle().isEmpty())
+        getMySpecs();
+    Open();
+}
+
+void smartWindow::Event_Close()
+{
+    if (!windowTitle().isEmpty())
+        saveMySpecs();
+    Close();
+}
+
+qsizetype smartWindow::mySpecsIndex() const
+{
+    const QString title = windowTitle();
+    for (qsizetype index = 0; index < windowSpecs.size(); ++index) {
+        if (windowSpecs.at(index).theName.compare(title, Qt::CaseInsensitive) == 0)
+            return index;
+    }
+    return -1;
+}
+
+void smartWindow::getMySpecs()
+{
+    const qsizetype index = mySpecsIndex();
+    if (index >= 0) {
+        const windowSpecsClass &spec = windowSpecs.at(index);
+        setGeometry(spec.theLeft, spec.theTop, spec.theWidth, spec.theHeight);
+        return;
+    }
+    const QRect placement = geometry();
+    windowSpecs.append(
+        { windowTitle(), placement.left(), placement.top(), placement.width(), placement.height() });
+}
+
+void smartWindow::saveMySpecs()
+{
+    const qsizetype index = mySpecsIndex();
+    if (index < 0)
+        return;
+    const QRect placement = geometry();
+    windowSpecsClass &spec = windowSpecs[index];
+    spec.theLeft = placement.left();
+    spec.theTop = placement.top();
+    spec.theWidth = placement.width();
+    spec.theHeight = placement.height();
+    smartWindowsGlobals::saveWindowSpecs();
+}

@@ -1,0 +1,45 @@
+#include "placement/smartWindowsGlobals.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace smartWindowsGlobals {
+
+void resetWindowSpecs()
+{
+    windowSpecs.clear();
+}
+
+QByteArray formatWindowSpecs(const QList<windowSpecsClass> &specs)
+{
+    QByteArray text;
+    for (const windowSpecsClass &spec : specs) {
+        if (spec.theName.isEmpty() || spec.theName.startsWith(QLatin1Char(';')))
+            continue;
+        text += spec.theName.toUtf8() + ';' + QByteArray::number(spec.theLeft) + ';'
+            + QByteArray::number(spec.theTop) + ';' + QByteArray::number(spec.theWidth) + ';'
+            + QByteArray::number(spec.theHeight) + '\n';
+    }
+    return text;
+}
+
+void saveWindowSpecs()
+{
+    const QString folder = Paths::preferencesFolder();
+    if (!QDir().mkpath(folder))
+        return;
+    const QByteArray text = formatWindowSpecs(windowSpecs);
+    QSaveFile file(folder + QStringLiteral("/Kestrelbox_WindowData"));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    // A failed flush must abandon the write: QSaveFile would commit it cut short.
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+} // namespace smartWindowsGlobals
