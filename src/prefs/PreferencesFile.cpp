@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int maxCountedLength = 255;
+// Eight longest values and the flag: nothing beyond can be read as a value.
+constexpr qint64 maxFileSize = prefTextKeyCount * (1 + maxCountedLength) + 1;
 
 QString preferencesFilePath()
 {
@@ -64,7 +66,7 @@ void getPreferences()
     QFile file(preferencesFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(maxFileSize);
     if (file.error() != QFileDevice::NoError)
         return;
     prefsDict() = decodePreferences(bytes);

@@ -189,6 +189,15 @@ private Q_SLOTS:
         QVERIFY(prefsDict().allowEdit());
     }
 
+    void endlessFileReadsOnlyWhatCanMatter()
+    {
+        QVERIFY(QDir().mkpath(Paths::preferencesFolder()));
+        QVERIFY(QFile::link("/dev/zero", preferencesFile()));
+        getPreferences();
+        QCOMPARE(valuesOf(prefsDict()), noValues);
+        QVERIFY(!prefsDict().allowEdit());
+    }
+
     // The length byte always counts exactly the bytes that follow it.
     void tooLongValueWrittenEmpty_data()
     {
