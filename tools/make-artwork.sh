@@ -1,12 +1,17 @@
 #!/bin/sh
-# Regenerates the program's pictures from their SVG sources.
+# Regenerates the program's pictures and the sample designs' pictures from
+# their SVG sources.
+#
+# Program pictures: src/resources/sources/*.svg -> src/resources/
+# Sample pictures:  samples/sources/<path>.svg  -> samples/<path>; the format
+#                   follows the output's extension and the size is the SVG's own.
 #
 # The build does not run this script: the generated files are committed, so
 # building needs neither librsvg nor ImageMagick. Run it after changing an SVG
 # and commit the sources together with the outputs.
 #
 # Needs: rsvg-convert (Debian package librsvg2-bin) and ImageMagick's convert.
-# The splash and the rename icon contain text set in DejaVu Sans
+# The splash, the rename icon and one sample badge contain text set in DejaVu Sans
 # (fonts-dejavu-core); another font changes their look slightly.
 #
 # Usage: tools/make-artwork.sh          (from anywhere inside the checkout)
@@ -27,11 +32,19 @@ trap 'rm -rf "$work"' EXIT INT TERM
 # byte-identical files and no noise in the history.
 clean="-strip -define png:exclude-chunks=date,time"
 
-# render SVG WIDTH HEIGHT: rasterise to $work/render.png
+# render SVG [WIDTH HEIGHT]: rasterise to $work/render.png, at the SVG's own
+# size when none is given
 render() {
-    # Relative references inside an SVG (the splash embeds the icon) are
-    # resolved from the SVG's own folder.
-    (cd "$(dirname "$1")" && rsvg-convert -w "$2" -h "$3" "$(basename "$1")" -o "$work/render.png")
+    # Relative references inside an SVG (the splash embeds the icon, some
+    # thumbnails embed their design's pictures) resolve from the SVG's folder.
+    if [ $# -ge 3 ]; then
+        set -- "$1" -w "$2" -h "$3"
+    else
+        set -- "$1"
+    fi
+    svg=$1
+    shift
+    (cd "$(dirname "$svg")" && rsvg-convert "$@" "$(basename "$svg")" -o "$work/render.png")
 }
 
 # png SVG WIDTH HEIGHT OUTPUT: RGBA PNG
@@ -73,3 +86,23 @@ render "$src/listboxHeadercopy2.svg" 338 16
 convert "$work/render.png" -background '#D8DDE3' -flatten -alpha off $clean -compress lzw "TIFF:$out/listboxHeadercopy2.tif"
 
 echo "make-artwork: pictures written to $out"
+
+# Sample designs' pictures. Opaque pictures are written without an alpha
+# channel, which keeps the thumbnails small.
+samples="$root/samples"
+find "$samples/sources" -name '*.svg' | sort | while IFS= read -r svg; do
+    target="$samples/${svg#"$samples/sources/"}"
+    target=${target%.svg}
+    render "$svg"
+    alpha=""
+    [ "$(convert "$work/render.png" -format '%[opaque]' info:)" = True ] && alpha="-alpha off"
+    mkdir -p "$(dirname "$target")"
+    case $(printf '%s' "${target##*.}" | tr 'A-Z' 'a-z') in
+        png) convert "$work/render.png" $alpha $clean "PNG:$target" ;;
+        jpg|jpeg) convert "$work/render.png" -background white -flatten $clean -quality 85 "JPEG:$target" ;;
+        gif) convert "$work/render.png" $clean "GIF:$target" ;;
+        tif|tiff) convert "$work/render.png" $alpha $clean -compress lzw -define tiff:predictor=2 "TIFF:$target" ;;
+        *) echo "make-artwork: no format for $target" >&2; exit 1 ;;
+    esac
+done
+echo "make-artwork: sample pictures written to $samples"
