@@ -3,6 +3,7 @@
 # their SVG sources.
 #
 # Program pictures: src/resources/sources/*.svg -> src/resources/
+# Desktop icon:     src/resources/sources/kestrelbox-icon.svg -> packaging/
 # Sample pictures:  samples/sources/<path>.svg  -> samples/<path>; the format
 #                   follows the output's extension and the size is the SVG's own.
 #
@@ -85,7 +86,10 @@ convert "$work/render.png" -background '#C9CDD3' -flatten -alpha off $clean "PNG
 render "$src/listboxHeadercopy2.svg" 338 16
 convert "$work/render.png" -background '#D8DDE3' -flatten -alpha off $clean -compress lzw "TIFF:$out/listboxHeadercopy2.tif"
 
-echo "make-artwork: pictures written to $out"
+# The desktop icon (hicolor 128 x 128), named after the application id.
+png "$src/kestrelbox-icon.svg" 128 128 "$root/packaging/example.kestrelbox.Kestrelbox.png"
+
+echo "make-artwork: pictures written to $out and $root/packaging"
 
 # Sample designs' pictures. Opaque pictures are written without an alpha
 # channel, which keeps the thumbnails small.
