@@ -1,0 +1,72 @@
+#include "app/App.h"
+
+#include "app/Globals.h"
+#include "app/MenuBar1.h"
+#include "app/aboutWindow.h"
+#include "designs/HostLocation.h"
+#include "mainwindow/Window1.h"
+#include "platform/Paths.h"
+#include "prefs/EditorApps.h"
+#include "prefs/PreferencesFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+App::App(QObject *parent)
+    : QObject(parent)
+    , m_menuBar(new MenuBar1)
+{
+    connect(m_menuBar->item(QStringLiteral("HelpUsersGuide")), &QAction::triggered, this,
+        &App::_HelpUsersGuide_Action);
+    connect(m_menuBar->item(QStringLiteral("FileAboutKestrelbox")), &QAction::triggered, this,
+        &App::_FileAboutKestrelbox_Action);
+    // Quit closes the windows; closing the main window ends the program.
+    connect(m_menuBar->item(QStringLiteral("FileQuit")), &QAction::triggered, qApp,
+        &QApplication::closeAllWindows, Qt::QueuedConnection);
+}
+
+App::~App()
+{
+    delete m_aboutWindow;
+    if (m_mainWindow)
+        delete m_mainWindow; // owns the menu bar
+    else
+        delete m_menuBar;
+}
+
+void App::Event_Open()
+{
+    Globals::aFolder = Paths::applicationsFolder();
+    getPreferences();
+    getSVLocation();
+    getApps();
+
+    m_mainWindow = new Window1(m_menuBar);
+    m_mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_mainWindow->show();
+}
+
+void App::Event_Close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    savePreferences();
+    Q_EMIT preferencesSaved();
+}
+
+void App::_HelpUsersGuide_Action()
+{
+    QDesktopServices::openUrl(QUrl(Paths::siteUrl() + QStringLiteral("/KestrelboxGuide")));
+}
+
+void App::_FileAboutKestrelbox_Action()
+{
+    if (!m_aboutWindow)
+        m_aboutWindow = new aboutWindow;
+    m_aboutWindow->show();
+    m_aboutWindow->raise();
+    m_aboutWindow->activateWindow();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "app/aboutWindow.h"
+#include "mainwindow/Window1.h"
+
+class MenuBar1;
+
+// Drives launch and exit: loads the preferences, finds the host application,
+// resolves the editor applications, shows the main window, and writes the
+// preferences back when the program ends.
+class App : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit App(QObject *parent = nullptr);
+    ~App() override;
+
+    MenuBar1 *menuBar() const { return m_menuBar; }
+    Window1 *mainWindow() const { return m_mainWindow; }
+
+    // Called once the event loop runs, and once when the program is about to end.
+    void Event_Open();
+    void Event_Close();
+
+    void _HelpUsersGuide_Action();
+    void _FileAboutKestrelbox_Action();
+
+Q_SIGNALS:
+    // Emitted after the preferences file has been written at exit.
+    void preferencesSaved();
+
+private:
+    MenuBar1 *m_menuBar = nullptr; // owned by the main window once it is shown
+    QPointer<Window1> m_mainWindow;
+    QPointer<aboutWindow> m_aboutWindow;
+    bool m_closed = false;
+};

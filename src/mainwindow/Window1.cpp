@@ -1,0 +1,359 @@
+#include "mainwindow/Window1.h"
+
+#include "app/Globals.h"
+#include "app/MenuBar1.h"
+#include "designs/Classification.h"
+#include "designs/DesignDiscovery.h"
+#include "designs/FileLister.h"
+#include "mainwindow/AnchoredLayout.h"
+#include "mainwindow/BackdropCanvas.h"
+#include "mainwindow/PreviewCanvas.h"
+#include "mainwindow/TextView.h"
+#include "mainwindow/Toolbar1.h"
+#include "mainwindow/WindowSplitter.h"
+#include "platform/Pictures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr QSize designSize(900, 529);
+
+// Captions sit on the header overlays in a muted grey, ending just short of
+// the lists' scroll bars. Sizes are in pixels: the layout is measured in
+// pixels, and a point is larger than a pixel on most screens.
+QLabel *makeCaption(QWidget *parent, const QString &name, const QString &text, int pixelSize)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x4c, 0x4c, 0x4c));
+    label->setPalette(palette);
+    return label;
+}
+
+FileLister *makeList(QWidget *parent, const QString &name, const QString &heading, const QString &caption)
+{
+    auto *list = new FileLister(parent);
+    list->setObjectName(name);
+    list->setHeading(heading);
+    list->setAccessibleName(caption);
+    return list;
+}
+
+BackdropCanvas *makeHeaderOverlay(QWidget *parent, const QString &name)
+{
+    auto *canvas = new BackdropCanvas(parent);
+    canvas->setObjectName(name);
+    canvas->setBackdrop(Pictures::listboxHeadercopy());
+    return canvas;
+}
+
+} // namespace
+
+Window1::Window1(MenuBar1 *menuBar, QWidget *parent)
+    : smartWindow(parent)
+    , m_menuBar(menuBar)
+{
+    setObjectName(QStringLiteral("Window1"));
+    setWindowTitle(tr("Kestrelbox"));
+    setMenuBar(m_menuBar);
+    buildControls();
+    AddMenuHandlers();
+
+    // The window's own size is the content plus the menu bar and toolbar.
+    const int chrome = m_menuBar->sizeHint().height() + Toolbar11->sizeHint().height();
+    setMinimumSize(857, 400 + chrome);
+    setMaximumSize(32000, 32000);
+    resize(designSize.width(), designSize.height() + chrome);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect placed(QPoint(0, 0), size());
+        placed.moveCenter(screen->availableGeometry().center());
+        move(placed.topLeft());
+    }
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(10);
+    connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
+    Timer1->start();
+}
+
+Window1::~Window1()
+{
+    if (Globals::theBox == ListBox1 || Globals::theBox == ListBox2 || Globals::theBox == uninstalledList)
+        Globals::theBox = nullptr;
+    delete m_layout;
+}
+
+void Window1::buildControls()
+{
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    setCentralWidget(m_content);
+    m_layout = new AnchoredLayout(designSize);
+    using Edge = AnchoredLayout::Edge;
+
+    GroupBox1 = new QGroupBox(m_content);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    m_layout->add(GroupBox1, QRect(360, 24, 516, 446), Edge::AllEdges);
+
+    Canvas1 = new PreviewCanvas(m_content);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setAccessibleName(tr("Preview"));
+    m_layout->add(Canvas1, QRect(368, 34, 498, 428), Edge::AllEdges);
+
+    ListBox1 = makeList(m_content, QStringLiteral("ListBox1"), tr("Installed designs (browse)"),
+        tr("Installed designs (Browse)"));
+    m_layout->add(ListBox1, QRect(0, 0, 337, 275), 0);
+    Canvas3 = makeHeaderOverlay(m_content, QStringLiteral("Canvas3"));
+    m_layout->add(Canvas3, QRect(0, 1, 337, 16), 0);
+    StaticText1 = makeCaption(m_content, QStringLiteral("StaticText1"), tr("Installed designs (Browse)"), 11);
+    m_layout->add(StaticText1, QRect(134, -2, 186, 19), 0);
+
+    ListBox2 = makeList(m_content, QStringLiteral("ListBox2"), tr("User designs (browse/edit)"),
+        tr("User designs (Browse/Edit)"));
+    m_layout->add(ListBox2, QRect(0, 285, 337, 217), Edge::Top | Edge::Bottom);
+    Canvas4 = makeHeaderOverlay(m_content, QStringLiteral("Canvas4"));
+    m_layout->add(Canvas4, QRect(0, 286, 337, 16), Edge::Left);
+    StaticText5 = makeCaption(m_content, QStringLiteral("StaticText5"), tr("User designs (Browse/Edit)"), 11);
+    m_layout->add(StaticText5, QRect(127, 284, 193, 17), 0);
+
+    WindowSplitter1 = new WindowSplitter(m_content);
+    WindowSplitter1->setObjectName(QStringLiteral("WindowSplitter1"));
+    WindowSplitter1->setAccessibleName(tr("Divider between the installed and the user designs"));
+    m_layout->add(WindowSplitter1, QRect(0, 275, 337, 8), 0);
+
+    Canvas2 = new BackdropCanvas(m_content);
+    Canvas2->setObjectName(QStringLiteral("Canvas2"));
+    Canvas2->setBackdrop(Pictures::bottomLeopard2());
+    m_layout->add(Canvas2, QRect(0, 501, 900, 28), Edge::Left | Edge::Right | Edge::Bottom);
+
+    StaticText3
+        = makeCaption(m_content, QStringLiteral("StaticText3"), tr("Actual Image Size: 000 x 000"), 12);
+    StaticText3->setAccessibleName(tr("Image size"));
+    StaticText3->setVisible(false);
+    m_layout->add(StaticText3, QRect(613, 472, 253, 20), Edge::Right | Edge::Bottom);
+
+    uninstalledList = makeList(m_content, QStringLiteral("uninstalledList"),
+        tr("Uninstalled designs (browse/edit)"), tr("Uninstalled designs (Browse/Edit)"));
+    uninstalledList->setVisible(false);
+    m_layout->add(uninstalledList, QRect(0, 0, 337, 502), Edge::Top | Edge::Bottom);
+    Canvas5 = makeHeaderOverlay(m_content, QStringLiteral("Canvas5"));
+    Canvas5->setVisible(false);
+    m_layout->add(Canvas5, QRect(0, 0, 338, 16), Edge::Left);
+    StaticText4
+        = makeCaption(m_content, QStringLiteral("StaticText4"), tr("Uninstalled designs (Browse/Edit)"), 11);
+    StaticText4->setVisible(false);
+    m_layout->add(StaticText4, QRect(125, 0, 195, 17), 0);
+
+    Toolbar11 = new Toolbar1(this);
+    addToolBar(Qt::TopToolBarArea, Toolbar11);
+
+    EditField1 = new TextView(m_content);
+    EditField1->setObjectName(QStringLiteral("EditField1"));
+    EditField1->setAccessibleName(tr("Text"));
+    EditField1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    EditField1->setTabChangesFocus(false);
+    m_layout->add(EditField1, QRect(336, 0, 565, 502), Edge::AllEdges);
+
+    WindowSplitter1_Open();
+
+    for (FileLister *list : { ListBox1, ListBox2, uninstalledList }) {
+        connect(list, &FileLister::GotFocus, this, [this, list] { listGotFocus(list); });
+        connect(list, &FileLister::Change, this, [this, list] { listChanged(list); });
+    }
+    m_content->installEventFilter(this);
+}
+
+bool Window1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        m_layout->apply(m_content->size());
+    return smartWindow::eventFilter(watched, event);
+}
+
+void Window1::WindowSplitter1_Open()
+{
+    WindowSplitter1->registerControls(ListBox1, ListBox2);
+    WindowSplitter1->setMinimumSizes(100, 150);
+    connect(WindowSplitter1, &WindowSplitter::SplitterMoved, this, &Window1::WindowSplitter1_SplitterMoved);
+}
+
+void Window1::WindowSplitter1_SplitterMoved(int, int)
+{
+    // The user list's header and caption follow its heading; the layout learns
+    // the new positions so a later resize keeps them.
+    const QSize size = m_content->size();
+    const int top = ListBox2->y();
+    m_layout->redesign(ListBox1, ListBox1->geometry(), size);
+    m_layout->redesign(WindowSplitter1, WindowSplitter1->geometry(), size);
+    m_layout->redesign(ListBox2, ListBox2->geometry(), size);
+    m_layout->redesign(StaticText5, StaticText5->geometry().translated(0, top - 1 - StaticText5->y()), size);
+    m_layout->redesign(Canvas4, Canvas4->geometry().translated(0, top + 1 - Canvas4->y()), size);
+}
+
+void Window1::AddMenuHandlers()
+{
+    const QList<QMenu *> menus = m_menuBar->findChildren<QMenu *>();
+    for (QMenu *menu : menus)
+        connect(menu, &QMenu::aboutToShow, this, &Window1::Event_EnableMenuItems);
+    // Paste acts on whichever text control has the focus.
+    connect(m_menuBar->item(QStringLiteral("EditPaste")), &QAction::triggered, this, [] {
+        if (QWidget *focus = QApplication::focusWidget())
+            QMetaObject::invokeMethod(focus, "paste");
+    });
+}
+
+void Window1::Open()
+{
+    EditField1->setVisible(false);
+    getDesigns();
+    Globals::theImage = Pictures::kstlsplash();
+    Canvas1->update();
+    setToolbarStates(ToolbarStates::allDisabled());
+    Event_EnableMenuItems();
+}
+
+void Window1::Close()
+{
+    Q_EMIT closing();
+    writeBackAndDetach();
+    Q_EMIT pendingWorkSaved();
+    QCoreApplication::quit();
+}
+
+void Window1::writeBackAndDetach()
+{
+    // Filled in with the text view's write-back.
+    currentTextFile.clear();
+}
+
+void Window1::changeEvent(QEvent *event)
+{
+    smartWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Event_Activate();
+}
+
+void Window1::Event_Activate()
+{ }
+
+void Window1::Timer1_Action()
+{
+    Canvas1->repaint();
+    EditField1->update();
+    update();
+}
+
+void Window1::getDesigns()
+{
+    ::getDesigns(ListBox1, ListBox2);
+}
+
+QString Window1::selectedPath(const FileLister *list)
+{
+    if (!list || list->selectedRow() < 0)
+        return {};
+    return list->cellText(list->selectedRow(), 1);
+}
+
+QString Window1::getType() const
+{
+    return Classification::getType(selectedPath(Globals::theBox));
+}
+
+void Window1::Event_EnableMenuItems()
+{
+    m_menuBar->resetEnabling();
+    const FileLister *current = Globals::theBox;
+    const bool hasRow = current && current->selectedRow() >= 0;
+    const Classification::MenuStates states
+        = Classification::menuAvailability(getType(), hasRow, EditField1->isVisible());
+    m_menuBar->item(QStringLiteral("FileSaveAs"))->setEnabled(states.saveAs);
+    m_menuBar->item(QStringLiteral("FileSaveItemAs"))->setEnabled(states.saveItemAs);
+    m_menuBar->item(QStringLiteral("EditFind"))->setEnabled(states.find);
+    m_menuBar->item(QStringLiteral("EditSelectAll"))->setEnabled(states.selectAll);
+}
+
+ToolbarStates Window1::toolbarStates() const
+{
+    ToolbarStates states;
+    const QList<QAction *> items = Toolbar11->itemCommands();
+    for (int i = 0; i < toolbarItemCount; ++i)
+        states.setEnabled(static_cast<ToolbarItem>(i), items.at(i)->isEnabled());
+    return states;
+}
+
+void Window1::setToolbarStates(const ToolbarStates &states)
+{
+    const QList<QAction *> items = Toolbar11->itemCommands();
+    for (int i = 0; i < toolbarItemCount; ++i)
+        items.at(i)->setEnabled(states.isEnabled(static_cast<ToolbarItem>(i)));
+}
+
+void Window1::DoTextButtons()
+{
+    ToolbarStates states = toolbarStates();
+    states.DoTextButtons();
+    setToolbarStates(states);
+}
+
+void Window1::DoImageButtons()
+{
+    ToolbarStates states = toolbarStates();
+    states.DoImageButtons();
+    setToolbarStates(states);
+}
+
+void Window1::DoOtherButtons()
+{
+    ToolbarStates states = toolbarStates();
+    states.DoOtherButtons();
+    setToolbarStates(states);
+}
+
+DesignList Window1::roleOf(const FileLister *list) const
+{
+    if (list == ListBox1)
+        return DesignList::Installed;
+    if (list == ListBox2)
+        return DesignList::User;
+    return DesignList::Uninstalled;
+}
+
+void Window1::listGotFocus(FileLister *list)
+{
+    Globals::theBox = list;
+    EditField1->setReadOnly(list == ListBox1);
+    setToolbarStates(afterFocus(roleOf(list), toolbarStates()));
+    Event_EnableMenuItems();
+}
+
+void Window1::listChanged(FileLister *list)
+{
+    const int row = list->selectedRow();
+    const bool hasRow = row >= 0;
+    const QString rowText = hasRow ? list->cellText(row, 0) : QString();
+    const QString path = hasRow ? list->cellText(row, 1) : QString();
+    const Classification::ItemKind kind = Classification::classifyRow(hasRow, rowText, path);
+    const bool hasThumbnailPng = kind == Classification::ItemKind::DesignFolder
+        && QFileInfo::exists(path + QStringLiteral("/thumbnail.png"));
+    setToolbarStates(afterSelection(roleOf(list), kind, rowText, hasThumbnailPng, toolbarStates()));
+    Event_EnableMenuItems();
+}

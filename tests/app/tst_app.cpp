@@ -1,0 +1,217 @@
+#include "TestFiles.h"
+#include "app/App.h"
+#include "app/Globals.h"
+#include "app/KestrelboxApplication.h"
+#include "app/MenuBar1.h"
+#include "app/aboutWindow.h"
+#include "designs/FileLister.h"
+#include "mainwindow/Window1.h"
+#include "platform/Paths.h"
+#include "platform/ScriptedDialogs.h"
+#include "prefs/PrefsDictionary.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+// Launch and exit as a whole: the order of the start-up steps, the files
+// written at exit and their order, the application menus.
+class AppTest : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void openUrl(const QUrl &url) { m_openedUrls.append(url); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dialogs.clear();
+        setDialogs(&m_dialogs);
+        prefsDict() = PrefsDictionary();
+        QDir(Paths::preferencesFolder()).removeRecursively();
+        QDir(Paths::applicationsFolder()).removeRecursively();
+        TestFiles::makeDesign(sandvox() + "/Contents/Designs", "Aurora.svxDesign");
+        TestFiles::makeDesign(Paths::userDesignsFolder(), "Mine.svxDesign");
+    }
+
+    void cleanup() { setDialogs(nullptr); }
+
+    void exitWritesPlacementThenPendingWorkThenPreferences_data()
+    {
+        QTest::addColumn<bool>("useQuitCommand");
+        QTest::newRow("Quit command") << true;
+        QTest::newRow("close box") << false;
+    }
+
+    void exitWritesPlacementThenPendingWorkThenPreferences()
+    {
+        QFETCH(bool, useQuitCommand);
+        App app;
+        connect(qApp, &QCoreApplication::aboutToQuit, &app, &App::Event_Close);
+        app.Event_Open();
+        Window1 *window = app.mainWindow();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->ListBox1->rowCount(), 1);
+        QCOMPARE(window->ListBox2->rowCount(), 1);
+
+        QStringList steps;
+        connect(window, &Window1::closing, this,
+            [&] { steps << (QFile::exists(placementFile()) ? "placement written" : "placement missing"); });
+        connect(window, &Window1::pendingWorkSaved, this, [&] {
+            steps << (QFile::exists(preferencesFile()) ? "preferences too early" : "pending work saved");
+        });
+        connect(&app, &App::preferencesSaved, this, [&] {
+            steps << (QFile::exists(preferencesFile()) ? "preferences written" : "preferences missing");
+        });
+
+        QTimer::singleShot(0, this, [&] {
+            if (useQuitCommand)
+                app.menuBar()->item("FileQuit")->trigger();
+            else
+                window->close();
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        disconnect(qApp, &QCoreApplication::aboutToQuit, &app, nullptr);
+
+        QCOMPARE(steps, QStringList({ "placement written", "pending work saved", "preferences written" }));
+        const QList<QByteArray> lines = TestFiles::read(placementFile()).split('\n');
+        QCOMPARE(lines.size(), 2); // one line and its line end
+        QVERIFY2(lines.first().startsWith("Kestrelbox;"), lines.first().constData());
+
+        const QByteArray location = QFile::encodeName(sandvox());
+        QByteArray expected;
+        expected.append(char(location.size())).append(location).append(QByteArray(7, '\0')).append('\1');
+        QCOMPARE(TestFiles::read(preferencesFile()), expected);
+        QVERIFY(m_dialogs.unanswered().isEmpty());
+    }
+
+    void missingSandvoxDeclinedStillOpensTheWindow()
+    {
+        QDir(sandvox()).removeRecursively();
+        m_dialogs.answerAlert(AlertButton::Cancel);
+        App app;
+        app.Event_Open();
+        QVERIFY(app.mainWindow() && app.mainWindow()->isVisible());
+        QCOMPARE(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), 1);
+        QVERIFY(m_dialogs.shownOfKind(ScriptedDialogs::Kind::ChooseFile).isEmpty());
+        QCOMPARE(app.mainWindow()->ListBox1->rowCount(), 0);
+        QCOMPARE(app.mainWindow()->ListBox2->rowCount(), 1);
+        QVERIFY(prefsDict().text(PrefKey::gSVLocation).isEmpty());
+    }
+
+    void menusHaveTheirItemsInOrder()
+    {
+        MenuBar1 menuBar;
+        QStringList seen;
+        for (QAction *menuAction : menuBar.actions()) {
+            seen << menuAction->menu()->objectName();
+            for (QAction *item : menuAction->menu()->actions())
+                seen << (item->isSeparator() ? "-" : item->objectName());
+        }
+        QCOMPARE(seen,
+            QStringList({ "FileMenu", "FileQuit", "FilePreferences", "FileAboutKestrelbox", "FileSaveAs",
+                "FileSaveItemAs", "EditMenu", "EditCopy", "EditPaste", "-", "EditSelectAll", "-", "EditFind",
+                "HelpMenu", "HelpUsersGuide" }));
+    }
+
+    void menuItemsEnableThemselvesOrWaitForTheWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("quit") << "FileQuit"
+                              << "&Quit" << QKeySequence(QKeySequence::Quit) << true;
+        QTest::newRow("preferences") << "FilePreferences"
+                                     << "Preferences..." << QKeySequence("Ctrl+,") << true;
+        QTest::newRow("about") << "FileAboutKestrelbox"
+                               << "About Kestrelbox" << QKeySequence() << true;
+        QTest::newRow("save copy") << "FileSaveAs"
+                                   << "Save Copy of Theme..." << QKeySequence() << false;
+        QTest::newRow("save item") << "FileSaveItemAs"
+                                   << "Save Item As..." << QKeySequence() << false;
+        QTest::newRow("copy") << "EditCopy"
+                              << "Copy" << QKeySequence(QKeySequence::Copy) << false;
+        QTest::newRow("paste") << "EditPaste"
+                               << "Paste" << QKeySequence(QKeySequence::Paste) << true;
+        QTest::newRow("select all") << "EditSelectAll"
+                                    << "Select All" << QKeySequence(QKeySequence::SelectAll) << false;
+        QTest::newRow("find") << "EditFind"
+                              << "Find" << QKeySequence(QKeySequence::Find) << false;
+        QTest::newRow("guide") << "HelpUsersGuide"
+                               << "User's Guide" << QKeySequence() << true;
+    }
+
+    void menuItemsEnableThemselvesOrWaitForTheWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(bool, enabled);
+        MenuBar1 menuBar;
+        QAction *item = menuBar.item(name);
+        QVERIFY(item);
+        QCOMPARE(item->text(), text);
+        QCOMPARE(item->shortcut(), shortcut);
+        QCOMPARE(item->isEnabled(), enabled);
+        item->setEnabled(!enabled);
+        menuBar.resetEnabling();
+        QCOMPARE(item->isEnabled(), enabled);
+    }
+
+    void aboutTwiceShowsOneWindow()
+    {
+        App app;
+        app.menuBar()->item("FileAboutKestrelbox")->trigger();
+        app.menuBar()->item("FileAboutKestrelbox")->trigger();
+        int aboutBoxes = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<aboutWindow *>(widget) && widget->isVisible()) {
+                ++aboutBoxes;
+                QCOMPARE(widget->windowTitle(), QString("About Kestrelbox"));
+                QCOMPARE(widget->size(), QSize(291, 200));
+            }
+        }
+        QCOMPARE(aboutBoxes, 1);
+    }
+
+    void usersGuideOpensTheMakersPage()
+    {
+        QDesktopServices::setUrlHandler("https", this, "openUrl");
+        App app;
+        app.menuBar()->item("HelpUsersGuide")->trigger();
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(m_openedUrls, QList<QUrl>({ QUrl(Paths::siteUrl() + "/KestrelboxGuide") }));
+    }
+
+    void unexpectedErrorIsReportedThenTheProgramEnds()
+    {
+        QTimer::singleShot(0, this, [] { throw std::runtime_error("disk on fire"); });
+        QCOMPARE(QCoreApplication::exec(), 1);
+        QCOMPARE(m_dialogs.messages().size(), 1);
+        QVERIFY(m_dialogs.messages().first().contains("disk on fire"));
+    }
+
+private:
+    static QString sandvox() { return Paths::applicationsFolder() + "/Sandvox.app"; }
+    static QString placementFile() { return Paths::preferencesFolder() + "/Kestrelbox_WindowData"; }
+    static QString preferencesFile() { return Paths::preferencesFolder() + "/Kestrelbox Preferences"; }
+
+    ScriptedDialogs m_dialogs;
+    QList<QUrl> m_openedUrls;
+};
+
+int main(int argc, char *argv[])
+{
+    KestrelboxApplication application(argc, argv);
+    AppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app.moc"
