@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Applications as the desktop knows them. On Linux an application is a
+// desktop entry (read with GIO, never as an ini file) or an executable file;
+// on macOS it is an ".app" bundle.
+namespace DesktopApps {
+
+// The application to fall back on when the user has chosen none, and what to
+// tell the user when there is no such application.
+struct DefaultApplication {
+    QString path; // empty when the desktop offers none
+    QString missingMessage;
+};
+
+DefaultApplication defaultImageEditor();
+DefaultApplication defaultTextEditor();
+
+// The desktop entry the desktop opens files of this MIME type with (honouring
+// mimeapps.list), as an absolute path; empty when there is none. Always empty
+// on macOS, where the defaults are fixed bundles.
+QString defaultApplicationFor(const QString &mimeType);
+
+// The name to show for an application: a desktop entry's (localised) Name,
+// an executable's or bundle's file name.
+QString displayName(const QString &applicationPath);
+
+// A theme icon name or an icon file path; empty when the application has none.
+QString iconName(const QString &applicationPath);
+
+bool isApplication(const QString &path);
+
+// Qt file dialog filters that show the applications a chooser may pick.
+QStringList applicationNameFilters();
+
+} // namespace DesktopApps
