@@ -1,0 +1,51 @@
+#include "find/FindWindowRules.h"
+
+#include "find/TextReplace.h"
+
+namespace FindWindowRules {
+
+bool replaceAllEnabled(bool allowEdit)
+{
+    return allowEdit;
+}
+
+FindAction find(const QString &text, const QString &findField, SearchState &state)
+{
+    FindAction action;
+    if (findField.isEmpty())
+        return action;
+    action.acted = true;
+    state.startSearch = 0;
+    state.searchString = findField;
+    action.searched = true;
+    action.search = searchText(text, findField, state);
+    return action;
+}
+
+FindAction replace(
+    const QString &text, const QString &findField, const QString &replaceField, SearchState &state)
+{
+    FindAction action;
+    if (findField.isEmpty() || replaceField.isEmpty())
+        return action;
+    action.acted = true;
+    action.setsText = true;
+    action.newText = replaceFirst(text, findField, replaceField);
+    action.searched = true;
+    action.search = searchText(action.newText, replaceField, state);
+    state.searchString = replaceField;
+    return action;
+}
+
+FindAction replaceAll(const QString &text, const QString &findField, const QString &replaceField)
+{
+    FindAction action;
+    if (findField.isEmpty() || replaceField.isEmpty())
+        return action;
+    action.acted = true;
+    action.setsText = true;
+    action.newText = ::replaceAll(text, findField, replaceField);
+    return action;
+}
+
+} // namespace FindWindowRules
