@@ -1,0 +1,165 @@
+#include "designs/FileIcons.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStandardPaths>
+
+namespace {
+
+const QString folderType = QStringLiteral("inode/directory");
+// Names without an extension are remembered whole; this bounds how many.
+constexpr qsizetype typeMemoryLimit = 20000;
+
+// Without a desktop session (the offscreen platform, a bare window manager) Qt
+// has no icon theme and looks only in its own resources; fall back to the
+// freedesktop themes that the system has installed.
+void chooseIconTheme()
+{
+    if (!QIcon::themeName().isEmpty())
+        return;
+    QStringList searchPaths = QIcon::themeSearchPaths();
+    const QStringList dataIcons = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+    for (const QString &path : dataIcons) {
+        if (!searchPaths.contains(path))
+            searchPaths.append(path);
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
+    for (const QString &theme : { QStringLiteral("Adwaita"), QStringLiteral("hicolor") }) {
+        for (const QString &path : std::as_const(searchPaths)) {
+            if (QFileInfo::exists(path + QLatin1Char('/') + theme + QStringLiteral("/index.theme"))) {
+                QIcon::setThemeName(theme);
+                return;
+            }
+        }
+    }
+}
+
+QIcon themeIcon(const QMimeType &type)
+{
+    for (const QString &name : { type.iconName(), type.genericIconName() }) {
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    return {};
+}
+
+// Drawn where the theme has no icon: a plain folder or a page with a folded corner.
+void drawStandIn(QPainter &painter, const QRectF &square, bool isFolder)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 100, 115), 1.0));
+    if (isFolder) {
+        QPainterPath folder;
+        folder.moveTo(square.left() + 0.5, square.top() + 3.5);
+        folder.lineTo(square.left() + 6.5, square.top() + 3.5);
+        folder.lineTo(square.left() + 8.0, square.top() + 5.0);
+        folder.lineTo(square.right() - 0.5, square.top() + 5.0);
+        folder.lineTo(square.right() - 0.5, square.bottom() - 1.5);
+        folder.lineTo(square.left() + 0.5, square.bottom() - 1.5);
+        folder.closeSubpath();
+        painter.setBrush(QColor(120, 165, 215));
+        painter.drawPath(folder);
+        return;
+    }
+    QPainterPath page;
+    page.moveTo(square.left() + 2.5, square.top() + 0.5);
+    page.lineTo(square.right() - 5.5, square.top() + 0.5);
+    page.lineTo(square.right() - 1.5, square.top() + 4.5);
+    page.lineTo(square.right() - 1.5, square.bottom() - 0.5);
+    page.lineTo(square.left() + 2.5, square.bottom() - 0.5);
+    page.closeSubpath();
+    painter.setBrush(QColor(250, 250, 250));
+    painter.drawPath(page);
+    painter.drawLine(
+        QPointF(square.right() - 5.5, square.top() + 0.5), QPointF(square.right() - 5.5, square.top() + 4.5));
+    painter.drawLine(
+        QPointF(square.right() - 5.5, square.top() + 4.5), QPointF(square.right() - 1.5, square.top() + 4.5));
+}
+
+} // namespace
+
+FileIcons &FileIcons::instance()
+{
+    static FileIcons icons;
+    return icons;
+}
+
+FileIcons::FileIcons()
+{
+    chooseIconTheme();
+}
+
+QString FileIcons::typeName(const QString &fileName, bool isFolder)
+{
+    if (isFolder)
+        return folderType;
+    // A name that no extension pattern of the MIME database matches costs a
+    // tenth of a millisecond to look up (every Info.plist, for one), so each
+    // extension is looked up once, on a stand-in name.
+    const qsizetype dot = fileName.indexOf(QLatin1Char('.'), 1);
+    const QString extension = dot < 0 ? fileName : fileName.mid(dot);
+    const auto known = m_typeByExtension.constFind(extension);
+    if (known != m_typeByExtension.constEnd())
+        return *known;
+    const QString probe = dot < 0 ? fileName : QLatin1Char('x') + extension;
+    const QString type = m_mimes.mimeTypeForFile(probe, QMimeDatabase::MatchExtension).name();
+    if (m_typeByExtension.size() >= typeMemoryLimit)
+        m_typeByExtension.clear();
+    m_typeByExtension.insert(extension, type);
+    return type;
+}
+
+QImage FileIcons::picture(const QString &fileName, bool isFolder)
+{
+    return entry(fileName, isFolder).picture;
+}
+
+QIcon FileIcons::rowIcon(const QString &fileName, bool isFolder)
+{
+    return entry(fileName, isFolder).rowIcon;
+}
+
+const FileIcons::Entry &FileIcons::entry(const QString &fileName, bool isFolder)
+{
+    const QString type = typeName(fileName, isFolder);
+    auto found = m_entries.constFind(type);
+    if (found == m_entries.constEnd())
+        found = m_entries.insert(type, render(m_mimes.mimeTypeForName(type)));
+    return *found;
+}
+
+FileIcons::Entry FileIcons::render(const QMimeType &type) const
+{
+    QImage picture(pictureSize, pictureSize, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const QRect square(glyphLeft, glyphTop, glyphSize, glyphSize);
+    {
+        QPainter painter(&picture);
+        painter.setClipRect(square);
+        const QPixmap glyph = themeIcon(type).pixmap(QSize(glyphSize, glyphSize), 1.0);
+        if (glyph.isNull()) {
+            drawStandIn(painter, square, type.name() == folderType);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(square, glyph);
+        }
+    }
+
+    // The selected state gets the same pixels: the list draws its own selection
+    // and a tinted icon would look disabled on it.
+    const QPixmap row = QPixmap::fromImage(picture.copy(0, rowIconTop, pictureSize, rowIconHeight));
+    QIcon rowIcon;
+    rowIcon.addPixmap(row, QIcon::Normal);
+    rowIcon.addPixmap(row, QIcon::Selected);
+    return { picture, rowIcon };
+}
+
+QImage getIcon(const QString &path)
+{
+    // Links are shown as themselves, never as what they point to.
+    const QFileInfo info(path);
+    return FileIcons::instance().picture(info.fileName(), info.isDir() && !info.isSymLink());
+}
