@@ -5,16 +5,24 @@
 #include "designs/Classification.h"
 #include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
+#include "find/findWindow.h"
 #include "mainwindow/AnchoredLayout.h"
 #include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/PreviewCanvas.h"
+#include "mainwindow/PreviewPicture.h"
+#include "mainwindow/TextSession.h"
 #include "mainwindow/TextView.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/WindowSplitter.h"
+#include "platform/Dialogs.h"
+#include "platform/FinderScripts.h"
 #include "platform/Pictures.h"
+#include "prefs/PrefsDictionary.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -22,6 +30,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 
 namespace {
@@ -171,6 +181,10 @@ void Window1::buildControls()
     EditField1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     EditField1->setTabChangesFocus(false);
     m_layout->add(EditField1, QRect(336, 0, 565, 502), Edge::AllEdges);
+    m_text = std::make_unique<TextSession>(EditField1);
+    connect(EditField1, &QPlainTextEdit::textChanged, this, [this] { m_text->textChanged(); });
+    connect(EditField1, &TextView::LostFocus, this, [this] { m_text->writeBack(false); });
+    connect(EditField1, &TextView::findNextRequested, this, [this] { searchText(searchState.searchString); });
 
     WindowSplitter1_Open();
 
@@ -178,6 +192,14 @@ void Window1::buildControls()
         connect(list, &FileLister::GotFocus, this, [this, list] { listGotFocus(list); });
         connect(list, &FileLister::Change, this, [this, list] { listChanged(list); });
     }
+    connect(ListBox2, &FileLister::DoubleClick, this, &Window1::ListBox2_DoubleClick);
+    connect(uninstalledList, &FileLister::DoubleClick, this, &Window1::uninstalledList_DoubleClick);
+    // Coming back from another application shows the user list's item as it
+    // is on disk now; switching between this program's own windows does not.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible())
+            Event_Activate();
+    });
     m_content->installEventFilter(this);
 }
 
@@ -213,6 +235,12 @@ void Window1::AddMenuHandlers()
     const QList<QMenu *> menus = m_menuBar->findChildren<QMenu *>();
     for (QMenu *menu : menus)
         connect(menu, &QMenu::aboutToShow, this, &Window1::Event_EnableMenuItems);
+    connect(
+        m_menuBar->item(QStringLiteral("EditCopy")), &QAction::triggered, this, &Window1::_EditCopy_Action);
+    connect(m_menuBar->item(QStringLiteral("EditSelectAll")), &QAction::triggered, this,
+        &Window1::_EditSelectAll_Action);
+    connect(
+        m_menuBar->item(QStringLiteral("EditFind")), &QAction::triggered, this, &Window1::_EditFind_Action);
     // Paste acts on whichever text control has the focus.
     connect(m_menuBar->item(QStringLiteral("EditPaste")), &QAction::triggered, this, [] {
         if (QWidget *focus = QApplication::focusWidget())
@@ -233,26 +261,25 @@ void Window1::Open()
 void Window1::Close()
 {
     Q_EMIT closing();
-    writeBackAndDetach();
+    m_text->writeBack(true);
     Q_EMIT pendingWorkSaved();
     QCoreApplication::quit();
 }
 
-void Window1::writeBackAndDetach()
+QString Window1::currentTextFile() const
 {
-    // Filled in with the text view's write-back.
-    currentTextFile.clear();
+    return m_text->currentTextFile();
 }
 
-void Window1::changeEvent(QEvent *event)
+bool Window1::textEdited() const
 {
-    smartWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Event_Activate();
+    return m_text->textEdited();
 }
 
 void Window1::Event_Activate()
-{ }
+{
+    UpdateEdit();
+}
 
 void Window1::Timer1_Action()
 {
@@ -340,7 +367,9 @@ DesignList Window1::roleOf(const FileLister *list) const
 void Window1::listGotFocus(FileLister *list)
 {
     Globals::theBox = list;
-    EditField1->setReadOnly(list == ListBox1);
+    // A file the view cannot give back exactly stays read-only whatever list
+    // takes the focus.
+    EditField1->setReadOnly(list == ListBox1 || !m_text->isEditableText());
     setToolbarStates(afterFocus(roleOf(list), toolbarStates()));
     Event_EnableMenuItems();
 }
@@ -355,5 +384,256 @@ void Window1::listChanged(FileLister *list)
     const bool hasThumbnailPng = kind == Classification::ItemKind::DesignFolder
         && QFileInfo::exists(path + QStringLiteral("/thumbnail.png"));
     setToolbarStates(afterSelection(roleOf(list), kind, rowText, hasThumbnailPng, toolbarStates()));
+    if (list == ListBox1)
+        ListBox1_Change();
+    else if (list == ListBox2)
+        ListBox2_Change();
+    else
+        uninstalledList_Change();
     Event_EnableMenuItems();
+}
+
+QSize Window1::previewSize() const
+{
+    return Canvas1->size();
+}
+
+void Window1::showPreviewSide()
+{
+    Canvas1->setVisible(true);
+    EditField1->setVisible(false);
+}
+
+void Window1::showPicture(const PreviewPicture &picture, const QString &prefix)
+{
+    Globals::theImage = picture.picture;
+    Canvas1->update();
+    StaticText3->setText(
+        prefix + QStringLiteral("%1 x %2").arg(picture.size.width()).arg(picture.size.height()));
+}
+
+void Window1::applyThumbnailChoice(const QString &design)
+{
+    const QString tiff = design + QStringLiteral("/thumbnail.tiff");
+    const QString png = design + QStringLiteral("/thumbnail.png");
+    if (QFileInfo::exists(tiff)) {
+        Globals::theImage = PreviewPicture::load(tiff, previewSize()).picture;
+        return;
+    }
+    const PreviewPicture thumbnail
+        = QFileInfo::exists(png) ? PreviewPicture::load(png, previewSize()) : PreviewPicture();
+    Globals::theImage = thumbnail.picture ? thumbnail.picture : Pictures::folderLRG();
+}
+
+void Window1::loadTextFile(const QString &path, bool readOnly, bool linkForEdits)
+{
+    Canvas1->setVisible(false);
+    StaticText3->setText(QString());
+    m_text->load(path, readOnly, linkForEdits);
+    EditField1->setVisible(true);
+}
+
+void Window1::ListBox1_Change()
+{
+    const int row = ListBox1->selectedRow();
+    if (row < 0)
+        return;
+    showPreviewSide();
+    const QString rowText = ListBox1->cellText(row, 0);
+    const QFileInfo item(ListBox1->cellText(row, 1));
+    const bool designName = Classification::hasDesignName(rowText);
+    if (designName && item.isDir()) {
+        applyThumbnailChoice(item.filePath());
+        Canvas1->update();
+        StaticText3->setText(QString());
+        return;
+    }
+    StaticText3->setVisible(true);
+    if (!designName && item.exists()) {
+        const PreviewPicture picture = PreviewPicture::load(item.filePath(), previewSize());
+        if (picture.picture) {
+            showPicture(picture, tr("Image Size: "));
+            return;
+        }
+    }
+    if (item.exists() && item.isDir()) {
+        Globals::theImage.reset();
+        Canvas1->update();
+        return;
+    }
+    if (item.exists()) {
+        m_text->writeBack(true);
+        loadTextFile(item.filePath(), true, false);
+    }
+}
+
+void Window1::ListBox2_Change()
+{
+    const int row = ListBox2->selectedRow();
+    if (row < 0) {
+        Globals::theImage = Pictures::kstlsplash();
+        StaticText3->setVisible(true);
+        return;
+    }
+    showPreviewSide();
+    const QString rowText = ListBox2->cellText(row, 0);
+    const QFileInfo item(ListBox2->cellText(row, 1));
+    const bool designName = Classification::hasDesignName(rowText);
+    if (designName && item.isDir()) {
+        applyThumbnailChoice(item.filePath());
+        Canvas1->update();
+        StaticText3->setText(QString());
+        return;
+    }
+    m_text->writeBack(true);
+    EditField1->setVisible(false);
+    StaticText3->setVisible(true);
+    if (!designName && item.exists()) {
+        const PreviewPicture picture = PreviewPicture::load(item.filePath(), previewSize());
+        if (picture.picture) {
+            showPicture(picture, tr("Actual Image Size: "));
+            return;
+        }
+    }
+    if (item.exists() && !item.isDir())
+        loadTextFile(item.filePath(), !prefsDict().allowEdit(), true);
+}
+
+void Window1::uninstalledList_Change()
+{
+    const int row = uninstalledList->selectedRow();
+    showPreviewSide();
+    const QString rowText = row >= 0 ? uninstalledList->cellText(row, 0) : QString();
+    const QFileInfo item(row >= 0 ? uninstalledList->cellText(row, 1) : QString());
+    const bool designName = Classification::hasDesignName(rowText);
+    if (!designName && row >= 0 && item.isDir()) {
+        Globals::theImage = Pictures::folderLRG();
+        Canvas1->update();
+        StaticText3->setText(QString());
+        return;
+    }
+    m_text->writeBack(true);
+    EditField1->setVisible(false);
+    StaticText3->setVisible(true);
+    if (row < 0)
+        return;
+    if (!designName && item.exists()) {
+        const PreviewPicture picture = PreviewPicture::load(item.filePath(), previewSize());
+        if (picture.picture) {
+            showPicture(picture, tr("Actual Image Size: "));
+            return;
+        }
+    }
+    if (designName) {
+        const QString png = item.filePath() + QStringLiteral("/thumbnail.png");
+        const PreviewPicture thumbnail
+            = QFileInfo::exists(png) ? PreviewPicture::load(png, previewSize()) : PreviewPicture();
+        if (thumbnail.picture) {
+            showPicture(thumbnail, tr("Image Size: "));
+            return;
+        }
+    }
+    if (item.exists() && !item.isDir())
+        loadTextFile(item.filePath(), !prefsDict().allowEdit(), true);
+}
+
+void Window1::ListBox2_DoubleClick()
+{
+    revealOrOpen(ListBox2);
+}
+
+void Window1::uninstalledList_DoubleClick()
+{
+    revealOrOpen(uninstalledList);
+}
+
+void Window1::revealOrOpen(FileLister *list)
+{
+    const QString path = selectedPath(list);
+    if (path.isEmpty())
+        return;
+    const QString type = Classification::getType(path);
+    ScriptResult result;
+    result.ok = true;
+    if (type == QLatin1String("theme") || type == QLatin1String("folder")) {
+        result = FinderScripts::revealInFinder2(path);
+    } else if (type == QLatin1String("image")) {
+        if (!Globals::gImageEditor.isEmpty())
+            result = FinderScripts::openFileWith(path, Globals::gImageEditor);
+    } else if (!type.isEmpty()) {
+        QString editor = type == QLatin1String("css") ? Globals::gCssEditor
+            : type == QLatin1String("plist")          ? Globals::gPlistEditor
+            : type == QLatin1String("html")           ? Globals::gHtmlEditor
+                                                      : Globals::gJavaEditor;
+        if (editor.isEmpty())
+            editor = Globals::gTextEditor;
+        if (!editor.isEmpty())
+            result = FinderScripts::openFileWith(path, editor);
+    }
+    if (!result.ok) {
+        dialogs().message(
+            tr("Kestrelbox could not open “%1”: %2").arg(QDir::toNativeSeparators(path), result.error));
+    }
+}
+
+void Window1::UpdateEdit()
+{
+    const int row = ListBox2->selectedRow();
+    if (row < 0)
+        return;
+    if (ListBox2->isExpanded(row))
+        ListBox2->setExpanded(row, false);
+    ListBox2->setSelectedRow(-1);
+    ListBox2->setSelectedRow(row);
+}
+
+void Window1::searchText(const QString &s)
+{
+    showSearchOutcome(::searchText(EditField1->toPlainText(), s, searchState));
+}
+
+void Window1::showSearchOutcome(const SearchOutcome &outcome)
+{
+    if (!outcome.found) {
+        dialogs().beep();
+        return;
+    }
+    EditField1->setFocus();
+    QTextCursor cursor = EditField1->textCursor();
+    cursor.setPosition(outcome.selectionStart);
+    cursor.setPosition(outcome.selectionStart + outcome.selectionLength, QTextCursor::KeepAnchor);
+    EditField1->setTextCursor(cursor);
+    // The line before the match's line becomes the first visible line.
+    const QTextBlock block = EditField1->document()->findBlockByNumber(std::max(0, outcome.scrollLine));
+    EditField1->verticalScrollBar()->setValue(block.isValid() ? block.firstLineNumber() : 0);
+}
+
+bool Window1::_EditCopy_Action()
+{
+    const QString path = selectedPath(Globals::theBox);
+    if (!path.isEmpty()) {
+        const QImage picture(path);
+        if (!picture.isNull())
+            QGuiApplication::clipboard()->setImage(picture);
+    }
+    if (EditField1->hasFocus())
+        EditField1->copy();
+    return false;
+}
+
+bool Window1::_EditSelectAll_Action()
+{
+    if (EditField1->isVisible())
+        EditField1->selectAll();
+    return false;
+}
+
+bool Window1::_EditFind_Action()
+{
+    if (!m_findWindow)
+        m_findWindow = new findWindow(this);
+    m_findWindow->show();
+    m_findWindow->raise();
+    m_findWindow->activateWindow();
+    return false;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "designs/ToolbarStates.h"
+#include "find/SearchState.h"
+#include "find/findWindow.h"
 #include "placement/smartWindow.h"
+
+#include <memory>
 
 #include <QPointer>
 
@@ -14,7 +18,9 @@ class QGroupBox;
 class QLabel;
 class TextView;
 class QTimer;
+class TextSession;
 class Toolbar1;
+struct PreviewPicture;
 class WindowSplitter;
 
 // The main window: the three design lists on the left, the preview or the
@@ -30,16 +36,13 @@ public:
     ~Window1() override;
 
     // Window state, as the commands and handlers share it.
-    QString currentTextFile; // empty: no file linked to the text view
-    bool textEdited = false;
     bool editingOn = false;
     QString newItemName;
     QString selectedFile;
     QString currentCreator;
     QString currentType;
     int expandedRow = 0;
-    int startSearch = 0;
-    QString searchString;
+    SearchState searchState; // startSearch and searchString
     int selRow = 0;
     FileLister *prevBox = nullptr;
 
@@ -64,6 +67,11 @@ public:
 
     MenuBar1 *menus() const { return m_menuBar; }
 
+    // The file edits are written back to (empty when none), and whether the
+    // text view holds edits not yet written.
+    QString currentTextFile() const;
+    bool textEdited() const;
+
     // Fills the installed and the user design lists.
     void getDesigns();
     // The type word of the selected item of the current list.
@@ -77,6 +85,23 @@ public:
     void DoImageButtons();
     void DoOtherButtons();
 
+    // Reselects the user list's row so its item is shown afresh from disk.
+    void UpdateEdit();
+    // Finds s from where the last search stopped, as find-next does.
+    void searchText(const QString &s);
+    void showSearchOutcome(const SearchOutcome &outcome);
+    findWindow *findDialog() const { return m_findWindow; }
+
+    void ListBox1_Change();
+    void ListBox2_Change();
+    void uninstalledList_Change();
+    void ListBox2_DoubleClick();
+    void uninstalledList_DoubleClick();
+    bool _EditCopy_Action();
+    bool _EditSelectAll_Action();
+    bool _EditFind_Action();
+    void Event_Activate();
+
 Q_SIGNALS:
     // The window is closing: its placement has been recorded and written.
     void closing();
@@ -86,7 +111,6 @@ Q_SIGNALS:
 protected:
     void Open() override;
     void Close() override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -95,7 +119,6 @@ private:
     void Timer1_Action();
     void WindowSplitter1_Open();
     void WindowSplitter1_SplitterMoved(int x, int y);
-    void Event_Activate();
 
     void listGotFocus(FileLister *list);
     void listChanged(FileLister *list);
@@ -103,9 +126,16 @@ private:
     // Column 1 of the selected row of a list, or empty.
     static QString selectedPath(const FileLister *list);
 
-    void writeBackAndDetach();
+    void showPreviewSide();
+    void showPicture(const PreviewPicture &picture, const QString &prefix);
+    void applyThumbnailChoice(const QString &design);
+    void loadTextFile(const QString &path, bool readOnly, bool linkForEdits);
+    void revealOrOpen(FileLister *list);
+    QSize previewSize() const;
 
     MenuBar1 *m_menuBar = nullptr;
     QWidget *m_content = nullptr;
     AnchoredLayout *m_layout = nullptr;
+    std::unique_ptr<TextSession> m_text;
+    QPointer<findWindow> m_findWindow;
 };
