@@ -10,7 +10,7 @@
 namespace {
 
 QLabel *addLabel(QWidget *parent, const QString &name, const QString &text, const QRect &geometry,
-    int pointSize, bool bold)
+    int pixelSize, bool bold)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -18,7 +18,7 @@ QLabel *addLabel(QWidget *parent, const QString &name, const QString &text, cons
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     font.setBold(bold);
     label->setFont(font);
     return label;
