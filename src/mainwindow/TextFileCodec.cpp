@@ -280,8 +280,12 @@ bool TextFileCodec::save(const QString &path, const QByteArray &bytes, QString *
     const bool existed = ::stat(QFile::encodeName(path).constData(), &status) == 0;
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && (!existed || ::fchmod(file.handle(), status.st_mode & 0777) == 0)
-        && file.write(bytes) == bytes.size() && file.commit())
+        && file.write(bytes) == bytes.size() && file.flush() && file.commit())
         return true;
+    // commit() of Qt 6.4 flushes without checking: a buffered write that fails
+    // there would still replace the file with what got through. Flushing first
+    // and cancelling on failure keeps the old file.
+    file.cancelWriting();
     if (error) {
         *error = tr("%1 could not be saved: %2.").arg(QDir::toNativeSeparators(path), file.errorString());
     }

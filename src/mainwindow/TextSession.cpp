@@ -100,7 +100,6 @@ void TextSession::writeBack(bool detach)
 void TextSession::writeEdits()
 {
     const QString text = m_view->toPlainText();
-    const QString shownPath = QDir::toNativeSeparators(m_link.path());
     QString error;
     TextFileLink::WriteResult result = m_link.write(text, &error);
     if (result == TextFileLink::WriteResult::ChangedOnDisk) {
@@ -121,9 +120,9 @@ void TextSession::writeEdits()
     }
     if (result == TextFileLink::WriteResult::Failed) {
         keepOnClipboard(text);
-        dialogs().message(tr("Your changes to “%1” could not be saved: %2\n\nThe file was left as it was; "
+        dialogs().message(tr("Your changes to “%1” were not saved. %2\n\nThe file was left as it was; "
                              "your edited text has been put on the clipboard.")
-                              .arg(shownPath, error));
+                              .arg(fileName(m_link.path()), error));
     }
 }
 

@@ -106,6 +106,8 @@ Window1::Window1(MenuBar1 *menuBar, QWidget *parent)
 
 Window1::~Window1()
 {
+    // Destroying the widgets moves the focus; the text session is gone by then.
+    disconnect(EditField1, nullptr, this, nullptr);
     if (Globals::theBox == ListBox1 || Globals::theBox == ListBox2 || Globals::theBox == uninstalledList)
         Globals::theBox = nullptr;
     delete m_layout;
@@ -630,7 +632,8 @@ bool Window1::_EditSelectAll_Action()
 
 bool Window1::_EditFind_Action()
 {
-    if (!m_findWindow)
+    // A closed find window is on its way out; each opening starts afresh.
+    if (!m_findWindow || !m_findWindow->isVisible())
         m_findWindow = new findWindow(this);
     m_findWindow->show();
     m_findWindow->raise();
