@@ -17,9 +17,9 @@ struct AlertRequest {
     AlertIcon icon = AlertIcon::Caution;
     QString message;
     QString explanation;
-    QString actionCaption;    // the default button
+    QString actionCaption; // the default button
     QString alternateCaption; // empty: no alternate button
-    bool showCancel = true;   // the platform's own Cancel button
+    bool showCancel = true; // the platform's own Cancel button
 };
 
 struct ChooseFileRequest {

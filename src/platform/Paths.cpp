@@ -7,8 +7,8 @@ namespace {
 
 QString besideProgram(const char *relativePath)
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                           + QString::fromUtf8(relativePath));
+    return QDir::cleanPath(
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromUtf8(relativePath));
 }
 
 } // namespace

@@ -10,13 +10,12 @@ namespace Paths {
 QString preferencesFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/kestrelbox");
+        + QStringLiteral("/kestrelbox");
 }
 
 QString userDesignsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Sandvox");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Sandvox");
 }
 
 QString applicationsFolder()

@@ -49,8 +49,8 @@ public:
 
 void QtDialogs::message(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, dialogParent());
+    QMessageBox box(
+        QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogParent());
     box.exec();
 }
 
@@ -63,8 +63,8 @@ AlertButton QtDialogs::alert(const AlertRequest &request)
     box.setInformativeText(request.explanation);
     QPushButton *action = box.addButton(request.actionCaption, QMessageBox::AcceptRole);
     QPushButton *alternate = request.alternateCaption.isEmpty()
-                                 ? nullptr
-                                 : box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
+        ? nullptr
+        : box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
     if (request.showCancel)
         box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(action);

@@ -48,13 +48,13 @@ QString ScriptedDialogs::takePath(Kind kind)
 
 void ScriptedDialogs::message(const QString &text)
 {
-    Shown entry{Kind::Message, {}, text, {}, {}, {}, {}, {}};
+    Shown entry { Kind::Message, {}, text, {}, {}, {}, {}, {} };
     m_shown.append(entry);
 }
 
 AlertButton ScriptedDialogs::alert(const AlertRequest &request)
 {
-    Shown entry{Kind::Alert, {}, request.message, request.explanation, {}, {}, {}, {}};
+    Shown entry { Kind::Alert, {}, request.message, request.explanation, {}, {}, {}, {} };
     entry.icon = request.icon;
     entry.buttons.append(request.actionCaption);
     if (!request.alternateCaption.isEmpty())
@@ -68,23 +68,23 @@ AlertButton ScriptedDialogs::alert(const AlertRequest &request)
 
 QString ScriptedDialogs::chooseFile(const ChooseFileRequest &request)
 {
-    Shown entry{Kind::ChooseFile, request.title, {}, {}, {}, request.nameFilters, request.startFolder, {}};
+    Shown entry { Kind::ChooseFile, request.title, {}, {}, {}, request.nameFilters, request.startFolder, {} };
     m_shown.append(entry);
     return takePath(Kind::ChooseFile);
 }
 
 QString ScriptedDialogs::chooseFolder(const ChooseFolderRequest &request)
 {
-    Shown entry{Kind::ChooseFolder, request.title, request.prompt, {}, {request.actionCaption}, {},
-                request.startFolder, {}};
+    Shown entry { Kind::ChooseFolder, request.title, request.prompt, {}, { request.actionCaption }, {},
+        request.startFolder, {} };
     m_shown.append(entry);
     return takePath(Kind::ChooseFolder);
 }
 
 QString ScriptedDialogs::saveFile(const SaveFileRequest &request)
 {
-    Shown entry{Kind::SaveFile, request.title, request.prompt, {}, {}, {}, request.startFolder,
-                request.suggestedName};
+    Shown entry { Kind::SaveFile, request.title, request.prompt, {}, {}, {}, request.startFolder,
+        request.suggestedName };
     m_shown.append(entry);
     return takePath(Kind::SaveFile);
 }
@@ -92,7 +92,7 @@ QString ScriptedDialogs::saveFile(const SaveFileRequest &request)
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
 {
     Q_UNUSED(initial);
-    Shown entry{Kind::ChooseColor, {}, {}, {}, {}, {}, {}, {}};
+    Shown entry { Kind::ChooseColor, {}, {}, {}, {}, {}, {}, {} };
     m_shown.append(entry);
     const Answer next = takeAnswer(Kind::ChooseColor, Answer::Type::Colour);
     if (next.type != Answer::Type::Colour)
@@ -103,6 +103,6 @@ std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
 void ScriptedDialogs::beep()
 {
     ++m_beeps;
-    Shown entry{Kind::Beep, {}, {}, {}, {}, {}, {}, {}};
+    Shown entry { Kind::Beep, {}, {}, {}, {}, {}, {}, {} };
     m_shown.append(entry);
 }

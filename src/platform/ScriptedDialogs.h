@@ -35,9 +35,9 @@ public:
         QColor colour;
     };
 
-    void answerAlert(AlertButton button) { m_answers.push_back({Answer::Type::Button, button, {}, {}}); }
-    void answerPath(const QString &path) { m_answers.push_back({Answer::Type::Path, {}, path, {}}); }
-    void answerColour(const QColor &colour) { m_answers.push_back({Answer::Type::Colour, {}, {}, colour}); }
+    void answerAlert(AlertButton button) { m_answers.push_back({ Answer::Type::Button, button, {}, {} }); }
+    void answerPath(const QString &path) { m_answers.push_back({ Answer::Type::Path, {}, path, {} }); }
+    void answerColour(const QColor &colour) { m_answers.push_back({ Answer::Type::Colour, {}, {}, colour }); }
     void answerCancel() { m_answers.push_back({}); }
 
     const QList<Shown> &shown() const { return m_shown; }

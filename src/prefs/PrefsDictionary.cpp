@@ -15,8 +15,14 @@ void PrefsDictionary::setText(PrefKey key, const QString &value)
 QString PrefsDictionary::keyName(PrefKey key)
 {
     static const char *const names[prefTextKeyCount] = {
-        "gSVLocation",      "gPreviewLocation", "gDefaultImageAppPath", "gTextEditorPath",
-        "gCssEditorPath",   "gPlistEditorPath", "gHtmlEditorPath",      "gJavaEditorPath",
+        "gSVLocation",
+        "gPreviewLocation",
+        "gDefaultImageAppPath",
+        "gTextEditorPath",
+        "gCssEditorPath",
+        "gPlistEditorPath",
+        "gHtmlEditorPath",
+        "gJavaEditorPath",
     };
     return QString::fromLatin1(names[index(key)]);
 }

@@ -32,7 +32,7 @@ QString makeDesign(const QString &folder, const QString &name)
         base.chop(10);
     const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                              "<plist version=\"1.0\">\n<dict>\n\t<key>CFBundleName</key>\n\t<string>"
-                             + base.toUtf8() + "</string>\n</dict>\n</plist>\n";
+        + base.toUtf8() + "</string>\n</dict>\n</plist>\n";
     write(design + QStringLiteral("/Info.plist"), plist);
     write(design + QStringLiteral("/main.css"), "body { color: #333; }\n");
     return design;
