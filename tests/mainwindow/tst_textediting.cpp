@@ -302,6 +302,60 @@ private Q_SLOTS:
         QCOMPARE(m_window->StaticText3->text(), QString());
     }
 
+    void filesTheViewWouldChangeAreReadOnlyWithANotice_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\n");
+        QTest::newRow("not text") << QByteArray("PK\x03\x04\x00\x00\xff\xfe", 8);
+        QTest::newRow("no-break space") << QByteArray("a\xC2\xA0"
+                                                      "b\n");
+        QTest::newRow("a very long line") << QByteArray(200 * 1024, 'x');
+    }
+
+    void filesTheViewWouldChangeAreReadOnlyWithANotice()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(TestFiles::write(userFile("odd.css"), bytes));
+        select(m_window->ListBox2, "Mine.svxDesign/odd.css");
+        QVERIFY(m_window->EditField1->isVisible());
+        QVERIFY(m_window->EditField1->isReadOnly());
+        QVERIFY(!m_window->EditField1->notice().isEmpty());
+        m_window->ListBox2->setFocus(); // focus on the user list must not make it editable
+        QVERIFY(m_window->EditField1->isReadOnly());
+        type("typed");
+        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        m_window->close();
+        QCOMPARE(TestFiles::read(userFile("odd.css")), bytes);
+    }
+
+    void doubleClickOpensAStyleSheetInTheChosenEditor_data()
+    {
+        QTest::addColumn<bool>("cssEditorSet");
+        QTest::newRow("CSS editor") << true;
+        QTest::newRow("default text editor") << false;
+    }
+
+    void doubleClickOpensAStyleSheetInTheChosenEditor()
+    {
+        QFETCH(bool, cssEditorSet);
+        const QString record = QDir::tempPath() + "/opened-with";
+        QFile::remove(record);
+        const QString editor = QDir::tempPath() + "/stand-in-editor";
+        QVERIFY(TestFiles::write(editor,
+            "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.toUtf8() + ".part\"\nmv \"" + record.toUtf8()
+                + ".part\" \"" + record.toUtf8() + "\"\n"));
+        QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Globals::gCssEditor = cssEditorSet ? editor : QString();
+        Globals::gTextEditor = cssEditorSet ? QString() : editor;
+        select(m_window->ListBox2, "Mine.svxDesign/main.css");
+        m_window->ListBox2_DoubleClick();
+        QTRY_VERIFY(QFile::exists(record));
+        QCOMPARE(TestFiles::read(record), QFile::encodeName(userFile("main.css")));
+        QVERIFY(m_dialogs.messages().isEmpty());
+        Globals::gCssEditor.clear();
+        Globals::gTextEditor.clear();
+    }
+
     void clearingTheUserSelectionShowsTheSplash()
     {
         select(m_window->ListBox2, "Mine.svxDesign/banner.png");
