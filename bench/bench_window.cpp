@@ -1,0 +1,280 @@
+// Opening the main window with 200 installed designs, against a bare main
+// window with three empty tree lists, both timed until shown and painted in
+// the same run. Prints both times and their ratio; the target is 1.5 or less.
+// A third window, plain Qt widgets with the main window's furniture and the
+// same number of rows, shows how much of the difference is the content itself.
+//
+// Run it in a throwaway home (tests/isolated.sh): it writes a Sandvox bundle
+// and user designs there.
+//
+//   bench_window [runs]
+
+#include "app/App.h"
+#include "app/Globals.h"
+#include "app/KestrelboxApplication.h"
+#include "designs/FileLister.h"
+#include "mainwindow/Window1.h"
+#include "platform/Paths.h"
+#include "platform/ScriptedDialogs.h"
+#include "prefs/FileTypes1.h"
+#include "prefs/PrefsDictionary.h"
+
+#include "TestFiles.h"
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr int installedDesigns = 200;
+constexpr int userDesigns = 5;
+
+// Watches one window until it and every visible list in it have been painted.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    bool complete() const
+    {
+        if (!m_windowPainted)
+            return false;
+        const QList<QAbstractScrollArea *> lists = m_window->findChildren<QAbstractScrollArea *>();
+        for (const QAbstractScrollArea *list : lists) {
+            if (list->isVisible() && !m_painted.contains(list->viewport()))
+                return false;
+        }
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget == m_window)
+                m_windowPainted = true;
+            else if (widget->window() == m_window)
+                m_painted.insert(widget);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_windowPainted = false;
+    QSet<const QWidget *> m_painted;
+};
+
+// Runs the event loop until the window has been exposed and painted.
+bool waitUntilPainted(const PaintWatch &watch)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!watch.complete()) {
+        if (limit.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+QSize kestrelboxWindowSize(0, 0);
+
+// The bare window: three empty tree lists side by side in a main window.
+qint64 bareWindow()
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto *window = new QMainWindow;
+    auto *content = new QWidget(window);
+    auto *layout = new QHBoxLayout(content);
+    for (int i = 0; i < 3; ++i)
+        layout->addWidget(new QTreeWidget(content));
+    window->setCentralWidget(content);
+    window->resize(kestrelboxWindowSize);
+    PaintWatch watch(window);
+    window->show();
+    const bool painted = waitUntilPainted(watch);
+    const qint64 elapsed = timer.nsecsElapsed();
+    delete window;
+    settle();
+    if (!painted) {
+        std::fprintf(stderr, "the bare window was never painted\n");
+        std::exit(1);
+    }
+    return elapsed;
+}
+
+// A bare window with the main window's furniture, for telling what the
+// program adds from what showing the same content costs in Qt: a menu bar, a
+// toolbar of ten icon buttons with captions, two lists holding the same
+// number of folder rows with an icon, and a third list hidden.
+qint64 furnishedWindow()
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto *window = new QMainWindow;
+    for (const char *title : { "File", "Edit", "Help" }) {
+        QMenu *menu = window->menuBar()->addMenu(QString::fromLatin1(title));
+        for (int i = 0; i < 5; ++i)
+            menu->addAction(QStringLiteral("Item %1").arg(i));
+    }
+    auto *toolbar = window->addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setIconSize(QSize(32, 32));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QPixmap button(32, 32);
+    button.fill(QColor(90, 140, 200));
+    for (int i = 0; i < 10; ++i)
+        toolbar->addAction(QIcon(button), QStringLiteral("Command %1").arg(i));
+    QPixmap folder(16, 16);
+    folder.fill(QColor(200, 170, 90));
+    const QIcon folderIcon(folder);
+    auto *content = new QWidget(window);
+    auto *layout = new QHBoxLayout(content);
+    for (const int rows : { installedDesigns, userDesigns, 0 }) {
+        auto *list = new QTreeWidget(content);
+        list->setHeaderLabel(QStringLiteral("Designs"));
+        QList<QTreeWidgetItem *> items;
+        for (int i = 0; i < rows; ++i) {
+            auto *item = new QTreeWidgetItem(QStringList(QStringLiteral("Design %1.svxDesign").arg(i)));
+            item->setIcon(0, folderIcon);
+            item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            items.append(item);
+        }
+        list->addTopLevelItems(items);
+        list->setVisible(rows > 0);
+        layout->addWidget(list);
+    }
+    window->setCentralWidget(content);
+    window->resize(kestrelboxWindowSize);
+    PaintWatch watch(window);
+    window->show();
+    const bool painted = waitUntilPainted(watch);
+    const qint64 elapsed = timer.nsecsElapsed();
+    delete window;
+    settle();
+    if (!painted) {
+        std::fprintf(stderr, "the furnished window was never painted\n");
+        std::exit(1);
+    }
+    return elapsed;
+}
+
+qint64 kestrelboxWindow(ScriptedDialogs &dialogs)
+{
+    prefsDict() = PrefsDictionary();
+    dialogs.clear();
+    QElapsedTimer timer;
+    timer.start();
+    auto *app = new App;
+    app->Event_Open();
+    Window1 *window = app->mainWindow();
+    if (!window) {
+        std::fprintf(stderr, "no main window\n");
+        std::exit(1);
+    }
+    PaintWatch watch(window);
+    const bool painted = waitUntilPainted(watch);
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (!painted) {
+        std::fprintf(stderr, "the main window was never painted\n");
+        std::exit(1);
+    }
+    if (window->ListBox1->rowCount() != installedDesigns || window->ListBox2->rowCount() != userDesigns) {
+        std::fprintf(stderr, "expected %d and %d rows, got %d and %d\n", installedDesigns, userDesigns,
+            window->ListBox1->rowCount(), window->ListBox2->rowCount());
+        std::exit(1);
+    }
+    if (!dialogs.shown().isEmpty()) {
+        std::fprintf(stderr, "opening the window showed %lld dialogs\n", qlonglong(dialogs.shown().size()));
+        std::exit(1);
+    }
+    kestrelboxWindowSize = window->size();
+    delete app; // and its window
+    settle();
+    return elapsed;
+}
+
+void makeDesigns()
+{
+    const QString installed = Paths::applicationsFolder() + QStringLiteral("/Sandvox.app/Contents/Designs");
+    for (int i = 0; i < installedDesigns; ++i)
+        TestFiles::makeDesign(
+            installed, QStringLiteral("Installed %1.svxDesign").arg(i, 3, 10, QLatin1Char('0')));
+    for (int i = 0; i < userDesigns; ++i)
+        TestFiles::makeDesign(Paths::userDesignsFolder(), QStringLiteral("Mine %1.svxDesign").arg(i));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    FileTypes1::buildFileTypes();
+    KestrelboxApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
+
+    if (!QDir::homePath().contains(QStringLiteral("kestrelbox-test"))) {
+        std::fprintf(stderr, "run this under tests/isolated.sh: it writes designs into the home folder\n");
+        return 1;
+    }
+    ScriptedDialogs dialogs;
+    setDialogs(&dialogs);
+    makeDesigns();
+
+    // The first round pays for fonts, styles, icons and pictures loaded once
+    // per process; it is reported but not counted.
+    const qint64 firstKestrelbox = kestrelboxWindow(dialogs);
+    const qint64 firstBare = bareWindow();
+    furnishedWindow();
+
+    qint64 bestBare = std::numeric_limits<qint64>::max();
+    qint64 bestKestrelbox = std::numeric_limits<qint64>::max();
+    qint64 bestFurnished = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < runs; ++run) {
+        bestBare = std::min(bestBare, bareWindow());
+        bestFurnished = std::min(bestFurnished, furnishedWindow());
+        bestKestrelbox = std::min(bestKestrelbox, kestrelboxWindow(dialogs));
+    }
+    setDialogs(nullptr);
+
+    std::printf("window %dx%d, best of %d runs (first runs: main window %.1f ms, bare window %.1f ms)\n",
+        kestrelboxWindowSize.width(), kestrelboxWindowSize.height(), runs, firstKestrelbox / 1e6,
+        firstBare / 1e6);
+    const double ratio = double(bestKestrelbox) / double(bestBare);
+    std::printf("open window, %d designs: %.1f ms; bare window: %.1f ms; ratio %.2f (target <= 1.5)%s\n",
+        installedDesigns + userDesigns, bestKestrelbox / 1e6, bestBare / 1e6, ratio,
+        ratio <= 1.5 ? "" : "  MISSED");
+    std::printf("same furniture in plain Qt (menu bar, 10-button toolbar, lists of %d and %d rows): %.1f ms; "
+                "main window ratio to it %.2f\n",
+        installedDesigns, userDesigns, bestFurnished / 1e6, double(bestKestrelbox) / double(bestFurnished));
+    return 0;
+}
