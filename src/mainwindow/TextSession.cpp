@@ -40,6 +40,26 @@ QString breakLongLines(const QString &text, int limit, bool *broken)
     return *broken ? result : text;
 }
 
+// Every tab becomes six spaces, in one pass: QString::replace moves the rest
+// of a big text once per tab.
+QString expandTabs(const QString &text)
+{
+    const qsizetype tabs = text.count(QLatin1Char('\t'));
+    if (tabs == 0)
+        return text;
+    QString expanded;
+    expanded.reserve(text.size() + tabs * 5);
+    qsizetype start = 0;
+    for (qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0;
+         tab = text.indexOf(QLatin1Char('\t'), start)) {
+        expanded.append(QStringView(text).mid(start, tab - start));
+        expanded.append(QLatin1String("      "));
+        start = tab + 1;
+    }
+    expanded.append(QStringView(text).mid(start));
+    return expanded;
+}
+
 QString fileName(const QString &path)
 {
     return QFileInfo(path).fileName();
@@ -54,8 +74,7 @@ TextSession::TextSession(TextView *view)
 void TextSession::load(const QString &path, bool readOnly, bool linkForEdits)
 {
     LoadedText loaded = TextFileCodec::load(path, sizeLimit);
-    QString text = loaded.text;
-    text.replace(QLatin1Char('\t'), QStringLiteral("      "));
+    QString text = expandTabs(loaded.text);
     bool broken = false;
     text = breakLongLines(text, longestEditableLine, &broken);
     QString notice = loaded.readOnlyReason;

@@ -414,6 +414,17 @@ void Window1::showPicture(const PreviewPicture &picture, const QString &prefix)
         prefix + QStringLiteral("%1 x %2").arg(picture.size.width()).arg(picture.size.height()));
 }
 
+bool Window1::showPictureFile(const QString &path, const QString &prefix)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const PreviewPicture picture = PreviewPicture::load(path, previewSize());
+    if (!picture.picture)
+        return false;
+    showPicture(picture, prefix);
+    return true;
+}
+
 void Window1::applyThumbnailChoice(const QString &design)
 {
     const QString tiff = design + QStringLiteral("/thumbnail.tiff");
@@ -451,13 +462,8 @@ void Window1::ListBox1_Change()
         return;
     }
     StaticText3->setVisible(true);
-    if (!designName && item.exists()) {
-        const PreviewPicture picture = PreviewPicture::load(item.filePath(), previewSize());
-        if (picture.picture) {
-            showPicture(picture, tr("Image Size: "));
-            return;
-        }
-    }
+    if (!designName && showPictureFile(item.filePath(), tr("Image Size: ")))
+        return;
     if (item.exists() && item.isDir()) {
         Globals::theImage.reset();
         Canvas1->update();
@@ -490,13 +496,8 @@ void Window1::ListBox2_Change()
     m_text->writeBack(true);
     EditField1->setVisible(false);
     StaticText3->setVisible(true);
-    if (!designName && item.exists()) {
-        const PreviewPicture picture = PreviewPicture::load(item.filePath(), previewSize());
-        if (picture.picture) {
-            showPicture(picture, tr("Actual Image Size: "));
-            return;
-        }
-    }
+    if (!designName && showPictureFile(item.filePath(), tr("Actual Image Size: ")))
+        return;
     if (item.exists() && !item.isDir())
         loadTextFile(item.filePath(), !prefsDict().allowEdit(), true);
 }
@@ -519,22 +520,10 @@ void Window1::uninstalledList_Change()
     StaticText3->setVisible(true);
     if (row < 0)
         return;
-    if (!designName && item.exists()) {
-        const PreviewPicture picture = PreviewPicture::load(item.filePath(), previewSize());
-        if (picture.picture) {
-            showPicture(picture, tr("Actual Image Size: "));
-            return;
-        }
-    }
-    if (designName) {
-        const QString png = item.filePath() + QStringLiteral("/thumbnail.png");
-        const PreviewPicture thumbnail
-            = QFileInfo::exists(png) ? PreviewPicture::load(png, previewSize()) : PreviewPicture();
-        if (thumbnail.picture) {
-            showPicture(thumbnail, tr("Image Size: "));
-            return;
-        }
-    }
+    if (!designName && showPictureFile(item.filePath(), tr("Actual Image Size: ")))
+        return;
+    if (designName && showPictureFile(item.filePath() + QStringLiteral("/thumbnail.png"), tr("Image Size: ")))
+        return;
     if (item.exists() && !item.isDir())
         loadTextFile(item.filePath(), !prefsDict().allowEdit(), true);
 }

@@ -128,6 +128,8 @@ private:
 
     void showPreviewSide();
     void showPicture(const PreviewPicture &picture, const QString &prefix);
+    // Shows the file with the prefix when it is a picture; false otherwise.
+    bool showPictureFile(const QString &path, const QString &prefix);
     void applyThumbnailChoice(const QString &design);
     void loadTextFile(const QString &path, bool readOnly, bool linkForEdits);
     void revealOrOpen(FileLister *list);
