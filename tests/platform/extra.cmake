@@ -14,15 +14,3 @@ add_dependencies(tst_finderscripts standin_filemanager)
 target_compile_definitions(tst_finderscripts PRIVATE
   STANDIN_FILEMANAGER="$<TARGET_FILE:standin_filemanager>"
   STANDIN_RECORD_ARGUMENTS="${CMAKE_CURRENT_LIST_DIR}/standins/record-arguments")
-
-# CTest cannot change a test's command once it is added, so the generic test
-# is disabled and this one runs the same program, still in a throwaway home,
-# inside a private session bus that knows no service files (a real file
-# manager installed on the machine is never started).
-set_tests_properties(tst_finderscripts PROPERTIES DISABLED TRUE)
-add_test(NAME tst_finderscripts_session_bus
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/isolated.sh
-    dbus-run-session --config-file=${CMAKE_CURRENT_LIST_DIR}/standins/session-bus.conf --
-    $<TARGET_FILE:tst_finderscripts>)
-set_tests_properties(tst_finderscripts_session_bus PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
