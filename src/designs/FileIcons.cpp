@@ -13,11 +13,12 @@ const QString folderType = QStringLiteral("inode/directory");
 constexpr qsizetype typeMemoryLimit = 20000;
 
 // Without a desktop session (the offscreen platform, a bare window manager) Qt
-// has no icon theme and looks only in its own resources; fall back to the
-// freedesktop themes that the system has installed.
+// has no icon theme, or only "hicolor", which holds applications' icons and no
+// file types; fall back to the freedesktop themes that the system has installed.
 void chooseIconTheme()
 {
-    if (!QIcon::themeName().isEmpty())
+    const QString current = QIcon::themeName();
+    if (!current.isEmpty() && current != QLatin1String("hicolor"))
         return;
     QStringList searchPaths = QIcon::themeSearchPaths();
     const QStringList dataIcons = QStandardPaths::locateAll(
