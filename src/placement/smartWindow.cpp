@@ -59,8 +59,8 @@ void smartWindow::getMySpecs()
 {
     const qsizetype index = mySpecsIndex();
     if (index >= 0) {
-        const windowSpecsClass &spec = windowSpecs.at(index);
-        setGeometry(spec.theLeft, spec.theTop, spec.theWidth, spec.theHeight);
+        const windowSpecsClass &record = windowSpecs.at(index);
+        setGeometry(record.theLeft, record.theTop, record.theWidth, record.theHeight);
         return;
     }
     const QRect placement = geometry();
@@ -74,10 +74,10 @@ void smartWindow::saveMySpecs()
     if (index < 0)
         return;
     const QRect placement = geometry();
-    windowSpecsClass &spec = windowSpecs[index];
-    spec.theLeft = placement.left();
-    spec.theTop = placement.top();
-    spec.theWidth = placement.width();
-    spec.theHeight = placement.height();
+    windowSpecsClass &record = windowSpecs[index];
+    record.theLeft = placement.left();
+    record.theTop = placement.top();
+    record.theWidth = placement.width();
+    record.theHeight = placement.height();
     smartWindowsGlobals::saveWindowSpecs();
 }

@@ -12,15 +12,15 @@ void resetWindowSpecs()
     windowSpecs.clear();
 }
 
-QByteArray formatWindowSpecs(const QList<windowSpecsClass> &specs)
+QByteArray formatWindowSpecs(const QList<windowSpecsClass> &records)
 {
     QByteArray text;
-    for (const windowSpecsClass &spec : specs) {
-        if (spec.theName.isEmpty() || spec.theName.startsWith(QLatin1Char(';')))
+    for (const windowSpecsClass &record : records) {
+        if (record.theName.isEmpty() || record.theName.startsWith(QLatin1Char(';')))
             continue;
-        text += spec.theName.toUtf8() + ';' + QByteArray::number(spec.theLeft) + ';'
-            + QByteArray::number(spec.theTop) + ';' + QByteArray::number(spec.theWidth) + ';'
-            + QByteArray::number(spec.theHeight) + '\n';
+        text += record.theName.toUtf8() + ';' + QByteArray::number(record.theLeft) + ';'
+            + QByteArray::number(record.theTop) + ';' + QByteArray::number(record.theWidth) + ';'
+            + QByteArray::number(record.theHeight) + '\n';
     }
     return text;
 }

@@ -23,6 +23,6 @@ void saveWindowSpecs();
 // One line "name;left;top;width;height" per record, in order. A record whose
 // line would begin with ";" (an empty title, or one beginning with ";") is
 // left out.
-QByteArray formatWindowSpecs(const QList<windowSpecsClass> &specs);
+QByteArray formatWindowSpecs(const QList<windowSpecsClass> &records);
 
 } // namespace smartWindowsGlobals
