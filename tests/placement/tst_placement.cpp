@@ -63,7 +63,7 @@ private Q_SLOTS:
 
     void lineFormat_data()
     {
-        QTest::addColumn<QList<windowSpecsClass>>("specs");
+        QTest::addColumn<QList<windowSpecsClass>>("records");
         QTest::addColumn<QByteArray>("text");
 
         QTest::newRow("no records") << QList<windowSpecsClass> {} << QByteArray();
@@ -89,13 +89,13 @@ private Q_SLOTS:
 
     void lineFormat()
     {
-        QFETCH(QList<windowSpecsClass>, specs);
+        QFETCH(QList<windowSpecsClass>, records);
         QFETCH(QByteArray, text);
-        QCOMPARE(smartWindowsGlobals::formatWindowSpecs(specs), text);
+        QCOMPARE(smartWindowsGlobals::formatWindowSpecs(records), text);
 
         // The file holds the same text, replacing what was there before.
         QVERIFY(TestFiles::write(placementFile(), "Old;0;0;0;0\nOlder;0;0;0;0\n"));
-        windowSpecs = specs;
+        windowSpecs = records;
         smartWindowsGlobals::saveWindowSpecs();
         QCOMPARE(TestFiles::read(placementFile()), text);
         QCOMPARE(QDir(Paths::preferencesFolder())
