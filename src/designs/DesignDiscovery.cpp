@@ -1,5 +1,6 @@
 #include "designs/DesignDiscovery.h"
 
+#include "designs/Classification.h"
 #include "designs/FileLister.h"
 #include "designs/HostLocation.h"
 #include "platform/Paths.h"
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 
 namespace {
-
-const QString designSuffix = QStringLiteral(".svxDesign");
 
 void refill(FileLister *list, const QString &folder)
 {
@@ -49,8 +48,7 @@ void discover(FileLister *installed, FileLister *user, bool mayRelocate)
 
 bool isDesignName(const QString &rowText)
 {
-    return rowText.size() >= designSuffix.size()
-        && QStringView(rowText).right(designSuffix.size()).compare(designSuffix, Qt::CaseInsensitive) == 0;
+    return Classification::hasDesignName(rowText);
 }
 
 void filterDesigns(FileLister *list)
