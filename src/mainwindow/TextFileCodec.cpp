@@ -1,10 +1,11 @@
 #include "mainwindow/TextFileCodec.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -273,22 +274,15 @@ bool TextFileCodec::save(const QString &path, const QByteArray &bytes, QString *
 {
     // QSaveFile writes through a symbolic link. Its own copy of the
     // permissions goes through QFileInfo, which reports what the current user
-    // may do (root may write a 0444 file, so it came back 0644): set the mode
-    // bits on the new file before it replaces the old one.
+    // may do (root may write a 0444 file, so it came back 0644): the mode bits
+    // are set on the new file before it replaces the old one.
     struct stat status {
     };
     const bool existed = ::stat(QFile::encodeName(path).constData(), &status) == 0;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && (!existed || ::fchmod(file.handle(), status.st_mode & 0777) == 0)
-        && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+    QString reason;
+    if (writeFileAtomically(path, bytes, &reason, existed ? int(status.st_mode & 0777) : -1))
         return true;
-    // commit() of Qt 6.4 flushes without checking: a buffered write that fails
-    // there would still replace the file with what got through. Flushing first
-    // and cancelling on failure keeps the old file.
-    file.cancelWriting();
-    if (error) {
-        *error = tr("%1 could not be saved: %2.").arg(QDir::toNativeSeparators(path), file.errorString());
-    }
-    // An uncommitted QSaveFile removes its temporary file when destroyed.
+    if (error)
+        *error = tr("%1 could not be saved: %2.").arg(QDir::toNativeSeparators(path), reason);
     return false;
 }

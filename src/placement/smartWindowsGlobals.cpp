@@ -1,9 +1,9 @@
 #include "placement/smartWindowsGlobals.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace smartWindowsGlobals {
 
@@ -31,15 +31,7 @@ void saveWindowSpecs()
     if (!QDir().mkpath(folder))
         return;
     const QByteArray text = formatWindowSpecs(windowSpecs);
-    QSaveFile file(folder + QStringLiteral("/Kestrelbox_WindowData"));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    // A failed flush must abandon the write: QSaveFile would commit it cut short.
-    if (file.write(text) != text.size() || !file.flush()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    writeFileAtomically(folder + QStringLiteral("/Kestrelbox_WindowData"), text);
 }
 
 } // namespace smartWindowsGlobals

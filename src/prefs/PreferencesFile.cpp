@@ -1,10 +1,10 @@
 #include "prefs/PreferencesFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -77,14 +77,5 @@ void savePreferences()
     if (!QDir().mkpath(Paths::preferencesFolder()))
         return;
     const QByteArray bytes = encodePreferences(prefsDict());
-    QSaveFile file(preferencesFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    // QSaveFile commits a file cut short when the final flush fails, so the
-    // flush is checked here while the write can still be abandoned.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    writeFileAtomically(preferencesFilePath(), bytes);
 }
