@@ -2,3 +2,5 @@ add_executable(kestrelbox-screenshot ${CMAKE_CURRENT_LIST_DIR}/screenshot.cpp)
 target_link_libraries(kestrelbox-screenshot PRIVATE Qt6::Gui)
 # The end-to-end test drives the real program and needs both executables built.
 set_tests_properties(test_endtoend PROPERTIES TIMEOUT 240)
+# The accessibility test drives the real program through the AT-SPI bus.
+set_tests_properties(test_accessibility PROPERTIES TIMEOUT 240)
