@@ -9,7 +9,7 @@ Toolbar1::Toolbar1(QWidget *parent)
     : QToolBar(parent)
 {
     setObjectName(QStringLiteral("Toolbar11"));
-    setWindowTitle(tr("Toolbar"));
+    setWindowTitle(tr("Design commands")); // the name screen readers give the toolbar
     setAccessibleName(tr("Design commands"));
     setMovable(false);
     setFloatable(false);
