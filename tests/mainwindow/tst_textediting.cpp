@@ -356,6 +356,32 @@ private Q_SLOTS:
         Globals::gTextEditor.clear();
     }
 
+    void uninstalledDesignsShowOnlyTheirPngThumbnail()
+    {
+        const QString folder = QDir::tempPath() + "/uninstalled";
+        QVERIFY(picture(
+            TestFiles::makeDesign(folder, "Lantern.svxDesign") + "/thumbnail.png", { 300, 200 }, "PNG"));
+        QVERIFY(picture(
+            TestFiles::makeDesign(folder, "Aurora.svxDesign") + "/thumbnail.tiff", { 200, 150 }, "TIFF"));
+        fillUninstalledList(m_window->uninstalledList, folder);
+        m_window->uninstalledList->setVisible(true);
+        QCOMPARE(m_window->uninstalledList->rowCount(), 2);
+
+        select(m_window->uninstalledList, "Lantern.svxDesign");
+        QCOMPARE(m_window->StaticText3->text(), QString("Image Size: 300 x 200"));
+        const Picture lantern = Globals::theImage;
+        QVERIFY(lantern && lantern->size() == QSize(300, 200));
+
+        // No TIFF thumbnail is looked for here: the preview keeps what it had.
+        select(m_window->uninstalledList, "Aurora.svxDesign");
+        QCOMPARE(Globals::theImage, lantern);
+
+        select(m_window->uninstalledList, "Aurora.svxDesign/main.css");
+        QVERIFY(m_window->EditField1->isVisible());
+        QVERIFY(!m_window->EditField1->isReadOnly());
+        QVERIFY(m_window->currentTextFile().endsWith("Aurora.svxDesign/main.css"));
+    }
+
     void clearingTheUserSelectionShowsTheSplash()
     {
         select(m_window->ListBox2, "Mine.svxDesign/banner.png");
