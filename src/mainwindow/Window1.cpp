@@ -438,6 +438,16 @@ void Window1::applyThumbnailChoice(const QString &design)
     Globals::theImage = thumbnail.picture ? thumbnail.picture : Pictures::folderLRG();
 }
 
+bool Window1::showDesignThumbnail(bool designName, const QFileInfo &item)
+{
+    if (!designName || !item.isDir())
+        return false;
+    applyThumbnailChoice(item.filePath());
+    Canvas1->update();
+    StaticText3->setText(QString());
+    return true;
+}
+
 void Window1::loadTextFile(const QString &path, bool readOnly, bool linkForEdits)
 {
     Canvas1->setVisible(false);
@@ -455,12 +465,8 @@ void Window1::ListBox1_Change()
     const QString rowText = ListBox1->cellText(row, 0);
     const QFileInfo item(ListBox1->cellText(row, 1));
     const bool designName = Classification::hasDesignName(rowText);
-    if (designName && item.isDir()) {
-        applyThumbnailChoice(item.filePath());
-        Canvas1->update();
-        StaticText3->setText(QString());
+    if (showDesignThumbnail(designName, item))
         return;
-    }
     StaticText3->setVisible(true);
     if (!designName && showPictureFile(item.filePath(), tr("Image Size: ")))
         return;
@@ -487,12 +493,8 @@ void Window1::ListBox2_Change()
     const QString rowText = ListBox2->cellText(row, 0);
     const QFileInfo item(ListBox2->cellText(row, 1));
     const bool designName = Classification::hasDesignName(rowText);
-    if (designName && item.isDir()) {
-        applyThumbnailChoice(item.filePath());
-        Canvas1->update();
-        StaticText3->setText(QString());
+    if (showDesignThumbnail(designName, item))
         return;
-    }
     m_text->writeBack(true);
     EditField1->setVisible(false);
     StaticText3->setVisible(true);

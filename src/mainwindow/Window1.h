@@ -14,6 +14,7 @@ class BackdropCanvas;
 class FileLister;
 class MenuBar1;
 class PreviewCanvas;
+class QFileInfo;
 class QGroupBox;
 class QLabel;
 class TextView;
@@ -131,6 +132,8 @@ private:
     // Shows the file with the prefix when it is a picture; false otherwise.
     bool showPictureFile(const QString &path, const QString &prefix);
     void applyThumbnailChoice(const QString &design);
+    // A design folder shows its thumbnail and no size; false for anything else.
+    bool showDesignThumbnail(bool designName, const QFileInfo &item);
     void loadTextFile(const QString &path, bool readOnly, bool linkForEdits);
     void revealOrOpen(FileLister *list);
     QSize previewSize() const;
