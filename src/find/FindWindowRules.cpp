@@ -4,9 +4,14 @@
 
 namespace FindWindowRules {
 
-bool replaceAllEnabled(bool allowEdit)
+bool replaceEnabled(bool viewEditable)
 {
-    return allowEdit;
+    return viewEditable;
+}
+
+bool replaceAllEnabled(bool allowEdit, bool viewEditable)
+{
+    return allowEdit && viewEditable;
 }
 
 FindAction find(const QString &text, const QString &findField, SearchState &state)

@@ -19,8 +19,10 @@ struct FindAction {
 
 namespace FindWindowRules {
 
-// Replace All may change the file's text only where editing is allowed.
-bool replaceAllEnabled(bool allowEdit);
+// Replace changes the text only of a view that can be edited.
+bool replaceEnabled(bool viewEditable);
+// Replace All also needs editing to be allowed.
+bool replaceAllEnabled(bool allowEdit, bool viewEditable);
 
 // Starts a new search from the beginning.
 FindAction find(const QString &text, const QString &findField, SearchState &state);

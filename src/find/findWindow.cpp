@@ -67,7 +67,9 @@ QPushButton *findWindow::addButton(const QString &name, const QString &text, con
 
 void findWindow::Event_Open()
 {
-    PushButton2->setEnabled(FindWindowRules::replaceAllEnabled(prefsDict().allowEdit()));
+    const bool viewEditable = m_owner->viewAcceptsReplacing();
+    PushButton4->setEnabled(FindWindowRules::replaceEnabled(viewEditable));
+    PushButton2->setEnabled(FindWindowRules::replaceAllEnabled(prefsDict().allowEdit(), viewEditable));
 }
 
 void findWindow::keyPressEvent(QKeyEvent *event)
@@ -91,23 +93,27 @@ void findWindow::PushButton1_Action()
 
 void findWindow::PushButton4_Action()
 {
+    if (!m_owner->viewAcceptsReplacing())
+        return;
     const FindAction action = FindWindowRules::replace(
         m_owner->EditField1->toPlainText(), EditField1->text(), EditField2->text(), m_owner->searchState);
     if (!action.acted)
         return;
     close();
-    m_owner->EditField1->setPlainText(action.newText);
+    m_owner->replaceViewText(action.newText);
     m_owner->showSearchOutcome(action.search);
 }
 
 void findWindow::PushButton2_Action()
 {
+    if (!m_owner->viewAcceptsReplacing())
+        return;
     const FindAction action = FindWindowRules::replaceAll(
         m_owner->EditField1->toPlainText(), EditField1->text(), EditField2->text());
     if (!action.acted)
         return;
     close();
-    m_owner->EditField1->setPlainText(action.newText);
+    m_owner->replaceViewText(action.newText);
 }
 
 void findWindow::PushButton3_Action()

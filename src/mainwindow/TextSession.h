@@ -37,6 +37,8 @@ public:
     // Whether the file shown can be edited at all (it may still be shown
     // read-only because of the list it came from).
     bool isEditableText() const { return m_editableText; }
+    // Whether edits of the view can go back to a file.
+    bool isLinked() const { return m_link.isEditable(); }
     void textChanged();
 
 private:

@@ -369,9 +369,9 @@ DesignList Window1::roleOf(const FileLister *list) const
 void Window1::listGotFocus(FileLister *list)
 {
     Globals::theBox = list;
-    // A file the view cannot give back exactly stays read-only whatever list
-    // takes the focus.
-    EditField1->setReadOnly(list == ListBox1 || !m_text->isEditableText());
+    // Only a view linked to a file it can write back is ever editable: text
+    // typed into an unlinked view would go nowhere.
+    EditField1->setReadOnly(list == ListBox1 || !m_text->isLinked());
     setToolbarStates(afterFocus(roleOf(list), toolbarStates()));
     Event_EnableMenuItems();
 }
@@ -456,6 +456,13 @@ void Window1::loadTextFile(const QString &path, bool readOnly, bool linkForEdits
     EditField1->setVisible(true);
 }
 
+void Window1::loadEditableTextFile(const QString &path)
+{
+    // With editing off the file is never linked, so nothing can be written.
+    const bool allowEdit = prefsDict().allowEdit();
+    loadTextFile(path, !allowEdit, allowEdit);
+}
+
 void Window1::ListBox1_Change()
 {
     const int row = ListBox1->selectedRow();
@@ -501,7 +508,7 @@ void Window1::ListBox2_Change()
     if (!designName && showPictureFile(item.filePath(), tr("Actual Image Size: ")))
         return;
     if (item.exists() && !item.isDir())
-        loadTextFile(item.filePath(), !prefsDict().allowEdit(), true);
+        loadEditableTextFile(item.filePath());
 }
 
 void Window1::uninstalledList_Change()
@@ -527,7 +534,7 @@ void Window1::uninstalledList_Change()
     if (designName && showPictureFile(item.filePath() + QStringLiteral("/thumbnail.png"), tr("Image Size: ")))
         return;
     if (item.exists() && !item.isDir())
-        loadTextFile(item.filePath(), !prefsDict().allowEdit(), true);
+        loadEditableTextFile(item.filePath());
 }
 
 void Window1::ListBox2_DoubleClick()
@@ -571,6 +578,10 @@ void Window1::revealOrOpen(FileLister *list)
 
 void Window1::UpdateEdit()
 {
+    // Only the user list's own item is shown afresh; while another list is
+    // current, its toolbar, preview and text stay as they are.
+    if (Globals::theBox != ListBox2)
+        return;
     const int row = ListBox2->selectedRow();
     if (row < 0)
         return;
@@ -599,6 +610,19 @@ void Window1::showSearchOutcome(const SearchOutcome &outcome)
     // The line before the match's line becomes the first visible line.
     const QTextBlock block = EditField1->document()->findBlockByNumber(std::max(0, outcome.scrollLine));
     EditField1->verticalScrollBar()->setValue(block.isValid() ? block.firstLineNumber() : 0);
+}
+
+bool Window1::viewAcceptsReplacing() const
+{
+    return EditField1->isVisible() && !EditField1->isReadOnly();
+}
+
+bool Window1::replaceViewText(const QString &text)
+{
+    if (!viewAcceptsReplacing())
+        return false;
+    EditField1->setPlainText(text);
+    return true;
 }
 
 bool Window1::_EditCopy_Action()

@@ -91,6 +91,12 @@ public:
     // Finds s from where the last search stopped, as find-next does.
     void searchText(const QString &s);
     void showSearchOutcome(const SearchOutcome &outcome);
+    // Whether the find window may change the view's text: never a read-only
+    // or hidden view.
+    bool viewAcceptsReplacing() const;
+    // Puts the find window's result into the view; false (and nothing
+    // changed) when the view does not accept it.
+    bool replaceViewText(const QString &text);
     findWindow *findDialog() const { return m_findWindow; }
 
     void ListBox1_Change();
@@ -135,6 +141,8 @@ private:
     // A design folder shows its thumbnail and no size; false for anything else.
     bool showDesignThumbnail(bool designName, const QFileInfo &item);
     void loadTextFile(const QString &path, bool readOnly, bool linkForEdits);
+    // A file of the user or the uninstalled list, linked when editing is on.
+    void loadEditableTextFile(const QString &path);
     void revealOrOpen(FileLister *list);
     QSize previewSize() const;
 

@@ -195,10 +195,13 @@ private Q_SLOTS:
             QCOMPARE(action.newText, QStringLiteral("dog dog dog"));
     }
 
-    void replaceAllEnabledFollowsAllowEdit()
+    void replacingNeedsAnEditableView()
     {
-        QVERIFY(FindWindowRules::replaceAllEnabled(true));
-        QVERIFY(!FindWindowRules::replaceAllEnabled(false));
+        QVERIFY(FindWindowRules::replaceAllEnabled(true, true));
+        QVERIFY(!FindWindowRules::replaceAllEnabled(false, true));
+        QVERIFY(!FindWindowRules::replaceAllEnabled(true, false));
+        QVERIFY(FindWindowRules::replaceEnabled(true));
+        QVERIFY(!FindWindowRules::replaceEnabled(false));
     }
 
     void replacing_data()

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
+#include "designs/ToolbarStates.h"
 #include "find/findWindow.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "mainwindow/TextView.h"
@@ -256,6 +257,138 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(userFile("main.css"), "p { margin: 0; }\n"));
         m_window->Event_Activate();
         QCOMPARE(m_window->EditField1->toPlainText(), QString("p { margin: 0; }\n"));
+    }
+
+    // Coming back to the program while another list is current leaves that
+    // list's toolbar, preview and text as they were.
+    void comingBackLeavesAnotherCurrentListAlone_data()
+    {
+        QTest::addColumn<QString>("installedRow");
+        QTest::newRow("installed design") << "Both.svxDesign";
+        QTest::newRow("installed text file") << "None.svxDesign/main.css";
+    }
+
+    void comingBackLeavesAnotherCurrentListAlone()
+    {
+        QFETCH(QString, installedRow);
+        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        select(m_window->ListBox1, installedRow);
+        const ToolbarStates states = m_window->toolbarStates();
+        const Picture image = Globals::theImage;
+        const bool textShown = m_window->EditField1->isVisible();
+        const QString text = m_window->EditField1->toPlainText();
+        const QString label = m_window->StaticText3->text();
+
+        m_window->Event_Activate();
+
+        QCOMPARE(Globals::theBox, m_window->ListBox1);
+        QVERIFY(m_window->toolbarStates() == states);
+        QCOMPARE(Globals::theImage, image);
+        QCOMPARE(m_window->EditField1->isVisible(), textShown);
+        QCOMPARE(m_window->EditField1->toPlainText(), text);
+        QCOMPARE(m_window->StaticText3->text(), label);
+        QVERIFY(m_window->EditField1->isReadOnly());
+    }
+
+    // With editing off, a file is never linked: focusing its list again
+    // leaves the view read-only and nothing typed is ever written.
+    void editingOffNeverLinksAFile_data()
+    {
+        QTest::addColumn<bool>("uninstalled");
+        QTest::newRow("user list") << false;
+        QTest::newRow("uninstalled list") << true;
+    }
+
+    void editingOffNeverLinksAFile()
+    {
+        QFETCH(bool, uninstalled);
+        prefsDict().setAllowEdit(false);
+        FileLister *list = uninstalled ? m_window->uninstalledList : m_window->ListBox2;
+        if (uninstalled) {
+            fillUninstalledList(m_window->uninstalledList, Paths::userDesignsFolder());
+            m_window->uninstalledList->setVisible(true);
+        }
+        const QByteArray original = TestFiles::read(userFile("main.css"));
+        select(list, "Mine.svxDesign/main.css");
+        QVERIFY(m_window->EditField1->isReadOnly());
+        QVERIFY(m_window->currentTextFile().isEmpty());
+        list->setFocus();
+        QVERIFY(m_window->EditField1->isReadOnly());
+        type("ZZ");
+        list->setFocus();
+        select(list, "Mine.svxDesign/page.html");
+        m_window->close();
+        QCOMPARE(TestFiles::read(userFile("main.css")), original);
+    }
+
+    // A view that is not linked to a file stays read-only whichever list
+    // takes the focus.
+    void anUnlinkedViewStaysReadOnly_data()
+    {
+        QTest::addColumn<int>("focused");
+        QTest::newRow("user list") << 2;
+        QTest::newRow("uninstalled list") << 3;
+    }
+
+    void anUnlinkedViewStaysReadOnly()
+    {
+        QFETCH(int, focused);
+        const QString file
+            = Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs/None.svxDesign/main.css";
+        const QByteArray original = TestFiles::read(file);
+        select(m_window->ListBox1, "None.svxDesign/main.css");
+        const QString shown = m_window->EditField1->toPlainText();
+        FileLister *list = focused == 2 ? m_window->ListBox2 : m_window->uninstalledList;
+        list->setVisible(true);
+        list->setFocus();
+        QVERIFY(m_window->EditField1->isReadOnly());
+        type("typed");
+        QCOMPARE(m_window->EditField1->toPlainText(), shown);
+        list->setFocus();
+        m_window->close();
+        QCOMPARE(TestFiles::read(file), original);
+    }
+
+    // Neither Replace nor Replace All changes a read-only view.
+    void theFindWindowNeverChangesAReadOnlyView_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("all");
+        QTest::newRow("installed file, Replace") << true << false;
+        QTest::newRow("installed file, Replace All") << true << true;
+        QTest::newRow("editing off, Replace") << false << false;
+        QTest::newRow("editing off, Replace All") << false << true;
+    }
+
+    void theFindWindowNeverChangesAReadOnlyView()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, all);
+        prefsDict().setAllowEdit(installed);
+        const QString file = installed
+            ? Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs/None.svxDesign/main.css"
+            : userFile("main.css");
+        const QByteArray original = TestFiles::read(file);
+        select(installed ? m_window->ListBox1 : m_window->ListBox2,
+            installed ? "None.svxDesign/main.css" : "Mine.svxDesign/main.css");
+        const QString shown = m_window->EditField1->toPlainText();
+        m_window->_EditFind_Action();
+        findWindow *find = m_window->findDialog();
+        QVERIFY(find);
+        QVERIFY(!find->PushButton4->isEnabled());
+        QVERIFY(!find->PushButton2->isEnabled());
+        find->EditField1->setText("color");
+        find->EditField2->setText("colour");
+        // Pressed anyway (say, by an accessibility tool): still nothing changes.
+        if (all)
+            find->PushButton2_Action();
+        else
+            find->PushButton4_Action();
+        QCOMPARE(m_window->EditField1->toPlainText(), shown);
+        QVERIFY(!m_window->textEdited());
+        (installed ? m_window->ListBox1 : m_window->ListBox2)->setFocus();
+        m_window->close();
+        QCOMPARE(TestFiles::read(file), original);
     }
 
     void picturesShowTheirOwnSizeWithTheListsPrefix_data()
