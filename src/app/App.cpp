@@ -57,6 +57,15 @@ void App::Event_Close()
     Q_EMIT preferencesSaved();
 }
 
+void App::endInOrder()
+{
+    if (m_mainWindow && m_mainWindow->isVisible())
+        m_mainWindow->endInOrder(); // closing records the placement and quits
+    else
+        QCoreApplication::quit();
+    Event_Close();
+}
+
 void App::_HelpUsersGuide_Action()
 {
     QDesktopServices::openUrl(QUrl(Paths::siteUrl() + QStringLiteral("/KestrelboxGuide")));

@@ -25,6 +25,10 @@ public:
     // Called once the event loop runs, and once when the program is about to end.
     void Event_Open();
     void Event_Close();
+    // An ending asked for by the system (a termination signal, the session
+    // manager): unsaved text written or rescued, placement and preferences
+    // written, the event loop ended with exit code 0. Asks nothing.
+    void endInOrder();
 
     void _HelpUsersGuide_Action();
     void _FileAboutKestrelbox_Action();

@@ -1,5 +1,6 @@
 #include "app/KestrelboxApplication.h"
 
+#include "mainwindow/Window1.h"
 #include "platform/Dialogs.h"
 
 #include <exception>
@@ -32,7 +33,22 @@ void KestrelboxApplication::reportUnexpectedError(const QString &what)
     if (reporting)
         return; // a second failure while closing must not loop
     reporting = true;
-    dialogs().message(tr("Kestrelbox ran into an unexpected error and must close.\n\n%1").arg(what));
+    // Closing would ask about unsaved edits, which is no time for questions:
+    // they are kept in a rescue file first, and the message says where.
+    QString rescued;
+    try {
+        const QWidgetList windows = topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (auto *main = qobject_cast<Window1 *>(window))
+                rescued += main->rescueUnsavedText();
+        }
+    } catch (...) {
+        rescued = tr("Your unsaved changes could not be kept.");
+    }
+    QString text = tr("Kestrelbox ran into an unexpected error and must close.\n\n%1").arg(what);
+    if (!rescued.isEmpty())
+        text += QStringLiteral("\n\n") + rescued;
+    dialogs().message(text);
     try {
         closeAllWindows();
     } catch (...) {

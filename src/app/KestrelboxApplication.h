@@ -13,7 +13,7 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Tells the user, closes the windows (writing pending work) and ends the
-    // event loop with exit code 1.
+    // Keeps unsaved text edits in a rescue file, tells the user (naming it),
+    // closes the windows and ends the event loop with exit code 1.
     static void reportUnexpectedError(const QString &what);
 };

@@ -3,8 +3,10 @@
 #include "app/App.h"
 #include "app/KestrelboxApplication.h"
 #include "platform/DisplayCheck.h"
+#include "platform/TerminationSignals.h"
 #include "prefs/FileTypes1.h"
 
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
@@ -21,6 +23,12 @@ int launchKestrelbox(int argc, char *argv[])
     KestrelboxApplication application(argc, argv);
     App app;
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &app, &App::Event_Close);
+    // Logout, shutdown and a closed terminal end the program in order, as
+    // the session manager's request to save does.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &App::endInOrder);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &app,
+        [&app](QSessionManager &) { app.endInOrder(); });
     QTimer::singleShot(0, &app, &App::Event_Open);
     return application.exec();
 }

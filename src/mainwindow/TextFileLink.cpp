@@ -1,5 +1,6 @@
 #include "mainwindow/TextFileLink.h"
 
+#include "mainwindow/EditPermission.h"
 #include "mainwindow/TextFileCodec.h"
 
 #include <QDir>
@@ -61,9 +62,24 @@ TextFileLink::WriteResult TextFileLink::write(const QString &viewText, QString *
         return WriteResult::AlreadyOnDisk;
     if (state != DiskState::Unchanged && overwrite == Overwrite::No)
         return WriteResult::ChangedOnDisk;
+    if (state == DiskState::Missing)
+        return WriteResult::ChangedOnDisk; // never made again under its old name
+    // Checked again at every write: the link may have been turned since.
+    if (!EditPermission::staysInDesign(m_path)) {
+        if (error) {
+            *error = tr("it is a link to “%1”, outside the design, and Kestrelbox does not write there.")
+                         .arg(QDir::toNativeSeparators(EditPermission::linkTarget(m_path)));
+        }
+        return WriteResult::Failed;
+    }
     if (!TextFileCodec::save(m_path, bytes, error))
         return WriteResult::Failed;
     m_format.identity = FileIdentity::of(m_path);
     m_format.identity.hash = hash;
     return WriteResult::Written;
+}
+
+QByteArray TextFileLink::encode(const QString &viewText, bool *ok) const
+{
+    return TextFileCodec::encode(viewText, m_format, ok);
 }

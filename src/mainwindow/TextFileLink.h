@@ -46,6 +46,10 @@ public:
     // by someone else is written only with Overwrite::Yes.
     WriteResult write(const QString &viewText, QString *error = nullptr, Overwrite overwrite = Overwrite::No);
 
+    // The view's text as the file's bytes (its encoding, byte-order mark and
+    // line ends); ok is false when the encoding cannot hold the text.
+    QByteArray encode(const QString &viewText, bool *ok) const;
+
 private:
     QString m_path;
     LoadedText m_format; // without the text

@@ -1,13 +1,14 @@
 #include "mainwindow/TextSession.h"
 
+#include "mainwindow/EditPermission.h"
 #include "mainwindow/TextFileCodec.h"
 #include "mainwindow/TextView.h"
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
+#include "platform/RescueFile.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace {
 
@@ -78,6 +79,14 @@ void TextSession::load(const QString &path, bool readOnly, bool linkForEdits)
     bool broken = false;
     text = breakLongLines(text, longestEditableLine, &broken);
     QString notice = loaded.readOnlyReason;
+    if (loaded.editable && linkForEdits) {
+        // A link out of the design, a read-only file or folder: never written.
+        const QString whyNot = EditPermission::whyReadOnly(path);
+        if (!whyNot.isEmpty()) {
+            loaded.editable = false;
+            notice = whyNot;
+        }
+    }
     if (broken && loaded.editable) {
         loaded.editable = false;
         notice = tr("This file has very long lines. It is shown read-only, with the long lines broken for "
@@ -95,6 +104,9 @@ void TextSession::load(const QString &path, bool readOnly, bool linkForEdits)
     else
         m_link.unlink();
     m_textEdited = false;
+    m_keptOtherVersion = false;
+    m_replaceChosen = false;
+    m_notSaved.clear();
 }
 
 void TextSession::textChanged()
@@ -103,50 +115,177 @@ void TextSession::textChanged()
         m_textEdited = true;
 }
 
-void TextSession::writeBack(bool detach)
+bool TextSession::writeBack(bool detach)
 {
     if (m_writing)
-        return; // a dialog of this write took the focus
+        return !hasUnsavedEdits(); // a dialog of this write took the focus
     m_writing = true;
-    if (m_link.isLinked() && m_textEdited)
-        writeEdits();
-    m_textEdited = false;
-    if (detach)
-        m_link.unlink();
+    if (hasUnsavedEdits())
+        writeEdits(Questions::Ask);
+    else
+        m_textEdited = false; // typing into an unlinked view goes nowhere
+    const bool written = !hasUnsavedEdits();
+    if (detach && written)
+        forget();
     m_writing = false;
+    return written;
 }
 
-void TextSession::writeEdits()
+bool TextSession::release()
 {
-    const QString text = m_view->toPlainText();
-    QString error;
-    TextFileLink::WriteResult result = m_link.write(text, &error);
-    if (result == TextFileLink::WriteResult::ChangedOnDisk) {
+    if (writeBack(true))
+        return true;
+    if (m_writing)
+        return false;
+    m_writing = true;
+    bool released = false;
+    for (;;) {
         AlertRequest question;
         question.icon = AlertIcon::Caution;
-        question.message = tr("“%1” was changed by another program after Kestrelbox showed it.")
-                               .arg(fileName(m_link.path()));
+        question.message = m_notSaved;
+        question.explanation = tr("Save your edited text in another file, or discard your changes?");
+        question.actionCaption = tr("Save As…");
+        question.alternateCaption = tr("Discard Changes");
+        question.showCancel = true;
+        const AlertButton answer = dialogs().alert(question);
+        if (answer == AlertButton::Action && !saveElsewhere())
+            continue; // cancelled or failed: the question stands
+        released = answer != AlertButton::Cancel;
+        break;
+    }
+    if (released)
+        forget();
+    m_writing = false;
+    return released;
+}
+
+QString TextSession::writeOrRescue(QString *error)
+{
+    if (!hasUnsavedEdits())
+        return {};
+    const bool writing = m_writing;
+    m_writing = true;
+    writeEdits(Questions::Never);
+    m_writing = writing;
+    return hasUnsavedEdits() ? rescue(error) : QString();
+}
+
+QString TextSession::rescue(QString *error)
+{
+    if (!hasUnsavedEdits())
+        return {};
+    bool encoded = false;
+    QByteArray bytes = editedBytes(&encoded);
+    if (!encoded)
+        bytes = m_view->toPlainText().toUtf8(); // kept as UTF-8 rather than lost
+    const QString kept = RescueFile::keep(fileName(m_link.path()), bytes, error);
+    if (!kept.isEmpty())
+        forget();
+    return kept;
+}
+
+QByteArray TextSession::editedBytes(bool *ok) const
+{
+    return m_link.encode(m_view->toPlainText(), ok);
+}
+
+void TextSession::writeEdits(Questions questions)
+{
+    if (m_keptOtherVersion)
+        return; // stays pending, as the user chose
+    const QString name = fileName(m_link.path());
+    const QString text = m_view->toPlainText();
+    QString error;
+    TextFileLink::WriteResult result = m_link.write(
+        text, &error, m_replaceChosen ? TextFileLink::Overwrite::Yes : TextFileLink::Overwrite::No);
+    const auto missing = [this] {
+        return m_link.diskState() == TextFileLink::DiskState::Missing;
+    };
+    if (result == TextFileLink::WriteResult::ChangedOnDisk && !missing()) {
+        if (questions == Questions::Never) {
+            markNotSaved(
+                tr("“%1” was changed by another program, so your changes to it are not saved.").arg(name));
+            return;
+        }
+        AlertRequest question;
+        question.icon = AlertIcon::Caution;
+        question.message = tr("“%1” was changed by another program after Kestrelbox showed it.").arg(name);
         question.explanation = tr("Replace it with the text you edited here? If you keep the other version, "
-                                  "your edited text is put on the clipboard.");
+                                  "your edited text stays here, marked as not saved, until you save it "
+                                  "elsewhere or discard it.");
         question.actionCaption = tr("Replace");
         question.alternateCaption = tr("Keep Other Version");
         question.showCancel = false;
         if (dialogs().alert(question) != AlertButton::Action) {
-            keepOnClipboard(text);
+            m_keptOtherVersion = true;
+            markNotSaved(tr("“%1” was changed by another program and you kept that version, so your changes "
+                            "are not saved.")
+                             .arg(name));
             return;
         }
+        m_replaceChosen = true; // asked once: a retry after a failure replaces too
         result = m_link.write(text, &error, TextFileLink::Overwrite::Yes);
     }
-    if (result == TextFileLink::WriteResult::Failed) {
-        keepOnClipboard(text);
-        dialogs().message(tr("Your changes to “%1” were not saved. %2\n\nThe file was left as it was; "
-                             "your edited text has been put on the clipboard.")
-                              .arg(fileName(m_link.path()), error));
+    switch (result) {
+    case TextFileLink::WriteResult::Written:
+    case TextFileLink::WriteResult::AlreadyOnDisk:
+    case TextFileLink::WriteResult::NotWritable:
+        markSaved();
+        return;
+    case TextFileLink::WriteResult::ChangedOnDisk:
+        // Only a file that is gone gets here: writing would silently make a
+        // file of the old name again.
+        markNotSaved(tr("“%1” was moved or deleted by another program, so your changes to it are not saved.")
+                         .arg(name));
+        return;
+    case TextFileLink::WriteResult::Failed:
+        markNotSaved(error); // names the file and the system's reason
+        return;
     }
 }
 
-void TextSession::keepOnClipboard(const QString &text)
+void TextSession::markNotSaved(const QString &reason)
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(text);
+    m_notSaved = reason;
+    m_view->setNotice(reason);
+}
+
+void TextSession::markSaved()
+{
+    m_textEdited = false;
+    m_replaceChosen = false; // a later change by another program is asked about again
+    if (!m_notSaved.isEmpty())
+        m_view->setNotice(QString());
+    m_notSaved.clear();
+}
+
+void TextSession::forget()
+{
+    markSaved();
+    m_keptOtherVersion = false;
+    m_replaceChosen = false;
+    m_link.unlink();
+}
+
+bool TextSession::saveElsewhere()
+{
+    SaveFileRequest request;
+    request.title = tr("Save As");
+    request.prompt = tr("Save your edited text as:");
+    request.suggestedName = fileName(m_link.path());
+    const QString folder = QFileInfo(m_link.path()).absolutePath();
+    request.startFolder = QFileInfo(folder).isDir() ? folder : QDir::homePath();
+    const QString target = dialogs().saveFile(request);
+    if (target.isEmpty())
+        return false;
+    bool encoded = false;
+    const QByteArray bytes = editedBytes(&encoded);
+    QString error;
+    if (!encoded) {
+        error = tr("the text holds a character its encoding cannot store");
+    } else if (writeFileAtomically(target, bytes, &error)) {
+        return true;
+    }
+    dialogs().message(tr("“%1” could not be saved: %2").arg(QDir::toNativeSeparators(target), error));
+    return false;
 }

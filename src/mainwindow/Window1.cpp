@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -31,8 +32,11 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -260,12 +264,54 @@ void Window1::Open()
     Event_EnableMenuItems();
 }
 
+void Window1::closeEvent(QCloseEvent *event)
+{
+    // Edits that could not be written are saved elsewhere or discarded only
+    // by the user's choice; Cancel keeps the program running.
+    if (!m_endingInOrder && isVisible() && !m_text->release()) {
+        event->ignore();
+        return;
+    }
+    smartWindow::closeEvent(event);
+}
+
 void Window1::Close()
 {
     Q_EMIT closing();
-    m_text->writeBack(true);
+    if (!m_endingInOrder)
+        m_text->writeBack(true);
     Q_EMIT pendingWorkSaved();
     QCoreApplication::quit();
+}
+
+void Window1::endInOrder()
+{
+    if (m_endingInOrder)
+        return;
+    m_endingInOrder = true;
+    const QString name = QFileInfo(currentTextFile()).fileName();
+    QString error;
+    const QString kept = m_text->writeOrRescue(&error);
+    if (!kept.isEmpty()) {
+        std::fprintf(stderr, "kestrelbox: your unsaved changes to %s were kept in %s\n", qPrintable(name),
+            qPrintable(QDir::toNativeSeparators(kept)));
+    } else if (m_text->hasUnsavedEdits()) {
+        std::fprintf(stderr, "kestrelbox: your unsaved changes to %s could not be kept: %s\n",
+            qPrintable(name), qPrintable(error));
+    }
+    close();
+}
+
+QString Window1::rescueUnsavedText()
+{
+    if (!m_text->hasUnsavedEdits())
+        return {};
+    const QString name = QFileInfo(currentTextFile()).fileName();
+    QString error;
+    const QString kept = m_text->rescue(&error);
+    if (kept.isEmpty())
+        return tr("Your unsaved changes to “%1” could not be kept (%2).").arg(name, error);
+    return tr("Your unsaved changes to “%1” were kept in “%2”.").arg(name, QDir::toNativeSeparators(kept));
 }
 
 QString Window1::currentTextFile() const
@@ -276,6 +322,11 @@ QString Window1::currentTextFile() const
 bool Window1::textEdited() const
 {
     return m_text->textEdited();
+}
+
+QString Window1::notSavedReason() const
+{
+    return m_text->notSavedReason();
 }
 
 void Window1::Event_Activate()
@@ -378,6 +429,13 @@ void Window1::listGotFocus(FileLister *list)
 
 void Window1::listChanged(FileLister *list)
 {
+    // Showing another item needs the view's edits written, saved elsewhere
+    // or discarded first; the user may also stay with them.
+    if (m_text->hasUnsavedEdits() && !m_text->release()) {
+        keepLinkedFileShown(list);
+        return;
+    }
+    m_shownPath.insert(list, selectedPath(list));
     const int row = list->selectedRow();
     const bool hasRow = row >= 0;
     const QString rowText = hasRow ? list->cellText(row, 0) : QString();
@@ -392,6 +450,43 @@ void Window1::listChanged(FileLister *list)
         ListBox2_Change();
     else
         uninstalledList_Change();
+    Event_EnableMenuItems();
+}
+
+int Window1::rowOfPath(const FileLister *list, const QString &path)
+{
+    for (int row = 0; !path.isEmpty() && row < list->rowCount(); ++row) {
+        if (list->cellText(row, 1) == path)
+            return row;
+    }
+    return -1;
+}
+
+void Window1::keepLinkedFileShown(FileLister *changed)
+{
+    // The lists go back to what they showed, without running their handlers
+    // again; the toolbar speaks for the linked file's row.
+    FileLister *origin = m_linkedList ? m_linkedList.data() : changed;
+    {
+        const QSignalBlocker blocker(changed);
+        changed->setSelectedRow(rowOfPath(changed, m_shownPath.value(changed)));
+    }
+    {
+        const QSignalBlocker blocker(origin);
+        origin->setSelectedRow(rowOfPath(origin, currentTextFile()));
+    }
+    Globals::theBox = origin;
+    const int row = origin->selectedRow();
+    const bool hasRow = row >= 0;
+    const QString rowText = hasRow ? origin->cellText(row, 0) : QString();
+    const QString path = hasRow ? origin->cellText(row, 1) : QString();
+    const Classification::ItemKind kind = Classification::classifyRow(hasRow, rowText, path);
+    setToolbarStates(
+        afterSelection(roleOf(origin), kind, rowText, false, afterFocus(roleOf(origin), toolbarStates())));
+    Canvas1->setVisible(false);
+    EditField1->setVisible(true);
+    EditField1->setReadOnly(!m_text->isLinked());
+    EditField1->setFocus();
     Event_EnableMenuItems();
 }
 
@@ -456,11 +551,12 @@ void Window1::loadTextFile(const QString &path, bool readOnly, bool linkForEdits
     EditField1->setVisible(true);
 }
 
-void Window1::loadEditableTextFile(const QString &path)
+void Window1::loadEditableTextFile(FileLister *list, const QString &path)
 {
     // With editing off the file is never linked, so nothing can be written.
     const bool allowEdit = prefsDict().allowEdit();
     loadTextFile(path, !allowEdit, allowEdit);
+    m_linkedList = currentTextFile().isEmpty() ? nullptr : list;
 }
 
 void Window1::ListBox1_Change()
@@ -508,7 +604,7 @@ void Window1::ListBox2_Change()
     if (!designName && showPictureFile(item.filePath(), tr("Actual Image Size: ")))
         return;
     if (item.exists() && !item.isDir())
-        loadEditableTextFile(item.filePath());
+        loadEditableTextFile(ListBox2, item.filePath());
 }
 
 void Window1::uninstalledList_Change()
@@ -534,7 +630,7 @@ void Window1::uninstalledList_Change()
     if (designName && showPictureFile(item.filePath() + QStringLiteral("/thumbnail.png"), tr("Image Size: ")))
         return;
     if (item.exists() && !item.isDir())
-        loadEditableTextFile(item.filePath());
+        loadEditableTextFile(uninstalledList, item.filePath());
 }
 
 void Window1::ListBox2_DoubleClick()
@@ -581,6 +677,9 @@ void Window1::UpdateEdit()
     // Only the user list's own item is shown afresh; while another list is
     // current, its toolbar, preview and text stay as they are.
     if (Globals::theBox != ListBox2)
+        return;
+    // Never reloaded over edits that could not be written.
+    if (!m_text->writeBack(false))
         return;
     const int row = ListBox2->selectedRow();
     if (row < 0)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QPointer>
 
 class AnchoredLayout;
@@ -72,6 +73,17 @@ public:
     // text view holds edits not yet written.
     QString currentTextFile() const;
     bool textEdited() const;
+    // Why the view's edits are not saved (the mark shown above the text);
+    // empty when nothing is pending.
+    QString notSavedReason() const;
+
+    // Ending asked for by the system (a termination signal, the session
+    // manager): edits are written, or kept in a rescue file when writing
+    // needs a question or fails, then the window closes without asking.
+    void endInOrder();
+    // For an unexpected error: keeps unsaved edits in a rescue file; returns
+    // a sentence for the user naming it (empty when nothing was unsaved).
+    QString rescueUnsavedText();
 
     // Fills the installed and the user design lists.
     void getDesigns();
@@ -118,6 +130,7 @@ Q_SIGNALS:
 protected:
     void Open() override;
     void Close() override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -142,7 +155,11 @@ private:
     bool showDesignThumbnail(bool designName, const QFileInfo &item);
     void loadTextFile(const QString &path, bool readOnly, bool linkForEdits);
     // A file of the user or the uninstalled list, linked when editing is on.
-    void loadEditableTextFile(const QString &path);
+    void loadEditableTextFile(FileLister *list, const QString &path);
+    // After the user chose to stay with unsaved edits: the lists, toolbar
+    // and view go back to the linked file.
+    void keepLinkedFileShown(FileLister *changed);
+    static int rowOfPath(const FileLister *list, const QString &path);
     void revealOrOpen(FileLister *list);
     QSize previewSize() const;
 
@@ -150,5 +167,8 @@ private:
     QWidget *m_content = nullptr;
     AnchoredLayout *m_layout = nullptr;
     std::unique_ptr<TextSession> m_text;
+    QPointer<FileLister> m_linkedList; // the list the linked file was selected in
+    QHash<const FileLister *, QString> m_shownPath; // each list's last selected path
+    bool m_endingInOrder = false;
     QPointer<findWindow> m_findWindow;
 };

@@ -5,6 +5,7 @@
 #include "app/MenuBar1.h"
 #include "app/aboutWindow.h"
 #include "designs/FileLister.h"
+#include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedDialogs.h"
@@ -14,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -190,12 +192,44 @@ private Q_SLOTS:
         QCOMPARE(m_openedUrls, QList<QUrl>({ QUrl(Paths::siteUrl() + "/KestrelboxGuide") }));
     }
 
+    // An unexpected error ends the program without questions: a text edit
+    // not yet saved is kept in a new rescue file (never over an older one),
+    // and the message names it.
     void unexpectedErrorIsReportedThenTheProgramEnds()
     {
+        App app;
+        app.Event_Open();
+        m_dialogs.clear(); // what start-up showed is not this test's business
+        Window1 *window = app.mainWindow();
+        QVERIFY(window);
+        const QString css = Paths::userDesignsFolder() + "/Mine.svxDesign/main.css";
+        const QByteArray original = TestFiles::read(css);
+        window->ListBox2->setFocus();
+        window->ListBox2->setExpanded(0, true);
+        int row = 0;
+        while (
+            row < window->ListBox2->rowCount() && !window->ListBox2->cellText(row, 1).endsWith("/main.css"))
+            ++row;
+        window->ListBox2->setSelectedRow(row);
+        QVERIFY(window->currentTextFile().endsWith("/main.css"));
+        window->EditField1->setFocus();
+        window->EditField1->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(window->EditField1, "/* mine */");
+        const QString rescued
+            = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kestrelbox/rescued";
+        QVERIFY(TestFiles::write(rescued + "/main.css", "an older rescue\n"));
+
         QTimer::singleShot(0, this, [] { throw std::runtime_error("disk on fire"); });
         QCOMPARE(QCoreApplication::exec(), 1);
         QCOMPARE(m_dialogs.messages().size(), 1);
-        QVERIFY(m_dialogs.messages().first().contains("disk on fire"));
+        const QString message = m_dialogs.messages().first();
+        QVERIFY(message.contains("disk on fire"));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(rescued + "/main 2.css")), qPrintable(message));
+        QCOMPARE(TestFiles::read(rescued + "/main 2.css"), "/* mine */" + original);
+        QCOMPARE(TestFiles::read(rescued + "/main.css"), QByteArray("an older rescue\n"));
+        QCOMPARE(TestFiles::read(css), original);
+        QVERIFY(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).isEmpty());
+        QVERIFY(!window->isVisible());
     }
 
 private:

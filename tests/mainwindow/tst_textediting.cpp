@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "app/App.h"
 #include "app/Globals.h"
+#include "app/MenuBar1.h"
 #include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
 #include "designs/ToolbarStates.h"
@@ -13,6 +14,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "prefs/PrefsDictionary.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +24,49 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sys/resource.h>
+
+namespace {
+
+// While it lives, every write of this process past `bytes` fails with "File
+// too large". Root ignores permissions; the file-size limit stops it too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit small = m_old;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old {};
+};
+
+// Scripted dialogs that can run a step (lifting a write limit) just before
+// the save dialog returns its answer.
+class TestDialogs : public ScriptedDialogs
+{
+public:
+    std::function<void()> beforeSaveAnswer;
+
+    QString saveFile(const SaveFileRequest &request) override
+    {
+        if (beforeSaveAnswer)
+            beforeSaveAnswer();
+        return ScriptedDialogs::saveFile(request);
+    }
+};
+
+} // namespace
 
 // Selecting rows shows pictures, thumbnails and text; edits go back to the
 // file at the right moments, byte for byte, and never silently over someone
@@ -35,6 +79,7 @@ private Q_SLOTS:
     void init()
     {
         m_dialogs.clear();
+        m_dialogs.beforeSaveAnswer = nullptr;
         setDialogs(&m_dialogs);
         prefsDict() = PrefsDictionary();
         QDir(Paths::applicationsFolder()).removeRecursively();
@@ -63,6 +108,8 @@ private Q_SLOTS:
         QVERIFY(m_window);
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
+        // Only what each test's own steps show counts.
+        m_dialogs.clear();
     }
 
     void cleanup()
@@ -162,44 +209,278 @@ private Q_SLOTS:
     void aFileChangedByAnotherProgramIsNotOverwrittenWithoutAsking()
     {
         QFETCH(bool, replace);
+        const QString elsewhere = QDir::tempPath() + "/mine.html";
+        QFile::remove(elsewhere);
         select(m_window->ListBox2, "Mine.svxDesign/page.html");
         QVERIFY(TestFiles::write(userFile("page.html"), "<p>their longer version</p>\n"));
         type("mine ");
         m_dialogs.answerAlert(replace ? AlertButton::Action : AlertButton::Alternate);
+        if (!replace) {
+            // Keeping their version leaves the edits pending: the user is
+            // asked before the view shows something else.
+            m_dialogs.answerAlert(AlertButton::Action);
+            m_dialogs.answerPath(elsewhere);
+        }
         select(m_window->ListBox2, "Mine.svxDesign/main.css");
 
         const QList<ScriptedDialogs::Shown> alerts = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert);
-        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts.size(), replace ? 1 : 2);
         QVERIFY(alerts.first().message.contains("page.html"));
         const QByteArray mine = "mine <p>cat Cat CAT</p>\n";
         QCOMPARE(TestFiles::read(userFile("page.html")),
             replace ? mine : QByteArray("<p>their longer version</p>\n"));
         if (!replace)
-            QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), mine);
+            QCOMPARE(TestFiles::read(elsewhere), mine);
+        QVERIFY(m_window->currentTextFile().endsWith("main.css"));
         QVERIFY(m_dialogs.unanswered().isEmpty());
     }
 
-    void aFailedWriteIsReportedAndLosesNothing()
+    // A write that fails leaves the edits in the view, marked as not saved
+    // with the system's reason; another selection, the close box and Quit
+    // ask first, and Cancel keeps everything as it was.
+    void aFailedWriteStaysPendingUntilTheUserDecides_data()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
-        type("a much longer edit that cannot fit under the limit ");
-        // Root ignores permissions, so the write is made to fail by a file-size
-        // limit, which stops root as well.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &small);
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
-        setrlimit(RLIMIT_FSIZE, &old);
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QString>("answer");
+        for (const char *moment : { "another selection", "close box", "Quit" }) {
+            for (const char *answer : { "Cancel", "Discard Changes", "Save As" })
+                QTest::addRow("%s, %s", moment, answer) << QString(moment) << QString(answer);
+        }
+    }
 
-        QCOMPARE(TestFiles::read(userFile("page.html")), QByteArray("<p>cat Cat CAT</p>\n"));
-        QCOMPARE(m_dialogs.messages().size(), 1);
-        QVERIFY(m_dialogs.messages().first().contains("page.html"));
-        QVERIFY(QGuiApplication::clipboard()->text().startsWith("a much longer edit"));
-        QVERIFY(
-            QDir(QFileInfo(userFile("page.html")).path()).entryList(QDir::Files | QDir::Hidden).size() <= 6);
+    void aFailedWriteStaysPendingUntilTheUserDecides()
+    {
+        QFETCH(QString, moment);
+        QFETCH(QString, answer);
+        const QByteArray original = TestFiles::read(userFile("crlf.css"));
+        const QByteArray edited = "\xEF\xBB\xBF/* x */a {\r\n  color: blue;\r\n}\r\n";
+        const QString elsewhere = QDir::tempPath() + "/saved elsewhere.css";
+        QFile::remove(elsewhere);
+        select(m_window->ListBox2, "Mine.svxDesign/crlf.css");
+        type("/* x */");
+        const QString shown = m_window->EditField1->toPlainText();
+        auto limit = std::make_unique<FileSizeLimit>(16);
+        m_dialogs.beforeSaveAnswer = [&limit] {
+            limit.reset();
+        };
+
+        m_window->ListBox2->setFocus(); // the view loses the focus: the write fails
+        QCOMPARE(TestFiles::read(userFile("crlf.css")), original);
+        QVERIFY2(
+            m_window->notSavedReason().contains("File too large"), qPrintable(m_window->notSavedReason()));
+        QCOMPARE(m_window->EditField1->notice(), m_window->notSavedReason());
+        QVERIFY(m_dialogs.shown().isEmpty()); // marked, not asked yet
+
+        if (answer == "Save As") {
+            m_dialogs.answerAlert(AlertButton::Action);
+            m_dialogs.answerPath(elsewhere);
+        } else {
+            m_dialogs.answerAlert(answer == "Cancel" ? AlertButton::Cancel : AlertButton::Alternate);
+        }
+        if (moment == "another selection") {
+            select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        } else if (moment == "close box") {
+            m_window->close();
+        } else {
+            m_window->menus()->item(QStringLiteral("FileQuit"))->trigger();
+            QTRY_COMPARE(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), 1);
+        }
+        limit.reset();
+
+        const QList<ScriptedDialogs::Shown> alerts = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert);
+        QCOMPARE(alerts.size(), 1);
+        QVERIFY(alerts.first().message.contains("crlf.css"));
+        QVERIFY2(alerts.first().message.contains("File too large"), qPrintable(alerts.first().message));
+        QVERIFY(!alerts.first().message.contains("Unknown error"));
+        QCOMPARE(alerts.first().buttons.mid(0, 2), QStringList({ "Save As…", "Discard Changes" }));
+        QVERIFY(m_dialogs.unanswered().isEmpty());
+        QCOMPARE(TestFiles::read(userFile("crlf.css")), answer == "Cancel" ? original : original);
+
+        if (answer == "Cancel") {
+            QVERIFY(m_window->isVisible());
+            QVERIFY(m_window->currentTextFile().endsWith("crlf.css"));
+            QCOMPARE(m_window->EditField1->toPlainText(), shown);
+            QVERIFY(m_window->EditField1->isVisible());
+            QVERIFY(!m_window->EditField1->isReadOnly());
+            QVERIFY(!m_window->notSavedReason().isEmpty());
+            QCOMPARE(Globals::theBox, m_window->ListBox2);
+            QVERIFY(m_window->ListBox2->cellText(m_window->ListBox2->selectedRow(), 1).endsWith("/crlf.css"));
+            // Once a write can succeed, the next moment writes the edits.
+            m_window->EditField1->setFocus();
+            m_window->ListBox2->setFocus();
+            QCOMPARE(TestFiles::read(userFile("crlf.css")), edited);
+            QVERIFY(m_window->notSavedReason().isEmpty());
+            QVERIFY(m_window->EditField1->notice().isEmpty());
+            return;
+        }
+        QCOMPARE(QFile::exists(elsewhere), answer == "Save As");
+        if (answer == "Save As")
+            QCOMPARE(TestFiles::read(elsewhere), edited); // the file's own encoding and line ends
+        if (moment == "another selection")
+            QVERIFY(m_window->currentTextFile().endsWith("page.html"));
+        else
+            QTRY_VERIFY(!m_window->isVisible());
+    }
+
+    // Coming back to the program never loads the file over edits that could
+    // not be written, and asks nothing.
+    void comingBackNeverReloadsOverAPendingEdit()
+    {
+        const QByteArray original = TestFiles::read(userFile("crlf.css"));
+        select(m_window->ListBox2, "Mine.svxDesign/crlf.css");
+        type("/* x */");
+        const QString shown = m_window->EditField1->toPlainText();
+        {
+            FileSizeLimit limit(16);
+            m_window->ListBox2->setFocus();
+            m_window->Event_Activate();
+        }
+        QCOMPARE(m_window->EditField1->toPlainText(), shown);
+        QCOMPARE(TestFiles::read(userFile("crlf.css")), original);
+        QVERIFY(m_window->currentTextFile().endsWith("crlf.css"));
+        QVERIFY(!m_window->notSavedReason().isEmpty());
+        QVERIFY(m_dialogs.shown().isEmpty());
+        m_window->Event_Activate(); // the write now succeeds, then the file is shown afresh
+        QCOMPARE(TestFiles::read(userFile("crlf.css")),
+            QByteArray("\xEF\xBB\xBF/* x */a {\r\n  color: blue;\r\n}\r\n"));
+        QCOMPARE(m_window->EditField1->toPlainText(), shown);
+        QVERIFY(m_window->EditField1->notice().isEmpty());
+    }
+
+    // A file moved or deleted by another program while shown is never made
+    // again under its old name: the user is told what happened and offered
+    // Save As.
+    void aFileMovedOrDeletedWhileShownIsNeverRecreated_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("renamed") << "renamed";
+        QTest::newRow("deleted") << "deleted";
+        QTest::newRow("design folder deleted") << "design deleted";
+    }
+
+    void aFileMovedOrDeletedWhileShownIsNeverRecreated()
+    {
+        QFETCH(QString, change);
+        const QString elsewhere = QDir::tempPath() + "/kept.html";
+        QFile::remove(elsewhere);
+        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        type("mine ");
+        if (change == "renamed")
+            QVERIFY(QFile::rename(userFile("page.html"), userFile("renamed.html")));
+        else if (change == "deleted")
+            QVERIFY(QFile::remove(userFile("page.html")));
+        else
+            QVERIFY(QDir(Paths::userDesignsFolder() + "/Mine.svxDesign").removeRecursively());
+        m_dialogs.answerAlert(AlertButton::Action);
+        m_dialogs.answerPath(elsewhere);
+        select(m_window->ListBox1, "Both.svxDesign");
+
+        const QList<ScriptedDialogs::Shown> alerts = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert);
+        QCOMPARE(alerts.size(), 1);
+        QVERIFY2(alerts.first().message.contains("moved or deleted"), qPrintable(alerts.first().message));
+        QVERIFY(!alerts.first().message.contains("left as it was"));
+        QVERIFY(m_dialogs.messages().isEmpty());
+        QVERIFY(!QFile::exists(userFile("page.html")));
+        QCOMPARE(TestFiles::read(elsewhere), QByteArray("mine <p>cat Cat CAT</p>\n"));
+        if (change == "renamed")
+            QCOMPARE(TestFiles::read(userFile("renamed.html")), QByteArray("<p>cat Cat CAT</p>\n"));
+        QVERIFY(m_window->currentTextFile().isEmpty());
+    }
+
+    // Files that could not be saved, and files reached through a link that
+    // leaves the design, open read-only with a notice saying why; nothing
+    // typed reaches them or a link's target at any write-back moment.
+    void filesThatMustNotBeWrittenOpenReadOnlyWithTheReason_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("noticeNames");
+        QTest::newRow("read-only file") << "Mine.svxDesign/locked.css"
+                                        << "read-only";
+        QTest::newRow("file in a read-only folder") << "Mine.svxDesign/fixed/style.css"
+                                                    << "/fixed";
+        QTest::newRow("relative link out of the design") << "Mine.svxDesign/styles/victim.css"
+                                                         << "outside.txt";
+        QTest::newRow("absolute link out of the design") << "Mine.svxDesign/absolute.css"
+                                                         << "outside.txt";
+    }
+
+    void filesThatMustNotBeWrittenOpenReadOnlyWithTheReason()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, noticeNames);
+        const QString design = Paths::userDesignsFolder() + "/Mine.svxDesign";
+        // "styles/../../../../outside.txt" leads to the throwaway root, beside
+        // the data folder that holds the designs.
+        const QString outside = QDir::cleanPath(design + "/styles/../../../../outside.txt");
+        QVERIFY(TestFiles::write(outside, "do not touch\n"));
+        QVERIFY(TestFiles::write(design + "/locked.css", "a { }\n"));
+        QVERIFY(QFile::setPermissions(
+            design + "/locked.css", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(TestFiles::write(design + "/fixed/style.css", "b { }\n"));
+        QVERIFY(QFile::setPermissions(design + "/fixed",
+            QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                | QFile::ExeOther));
+        QDir().mkpath(design + "/styles");
+        QVERIFY(QFile::link("../../../../outside.txt", design + "/styles/victim.css"));
+        QVERIFY(QFile::link(outside, design + "/absolute.css"));
+        const QString file = design + "/" + row.section('/', 1);
+        const QByteArray original = TestFiles::read(file);
+
+        select(m_window->ListBox2, row);
+        QVERIFY(m_window->EditField1->isVisible());
+        QVERIFY(m_window->EditField1->isReadOnly());
+        QVERIFY(m_window->currentTextFile().isEmpty());
+        QVERIFY2(
+            m_window->EditField1->notice().contains(noticeNames), qPrintable(m_window->EditField1->notice()));
+        m_window->ListBox2->setFocus();
+        QVERIFY(m_window->EditField1->isReadOnly());
+        type("typed");
+        m_window->ListBox2->setFocus();
+        m_window->Event_Activate();
+        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        m_window->close();
+
+        QFile::setPermissions(design + "/fixed", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(TestFiles::read(file), original);
+        QCOMPARE(TestFiles::read(outside), QByteArray("do not touch\n"));
+        QVERIFY(m_dialogs.shown().isEmpty());
+    }
+
+    // A link to another file of the same design is edited as today: the edit
+    // goes to its target, and the link stays a link.
+    void aLinkInsideTheDesignIsEditedAsBefore()
+    {
+        const QString design = Paths::userDesignsFolder() + "/Mine.svxDesign";
+        QVERIFY(QFile::link("main.css", design + "/inner.css"));
+        select(m_window->ListBox2, "Mine.svxDesign/inner.css");
+        QVERIFY(!m_window->EditField1->isReadOnly());
+        QVERIFY(m_window->EditField1->notice().isEmpty());
+        type("Y");
+        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        QCOMPARE(TestFiles::read(design + "/main.css"), QByteArray("Ybody {\n      color: red;\n}\n"));
+        QVERIFY(QFileInfo(design + "/inner.css").isSymLink());
+    }
+
+    // A link turned to point out of the design after the file was shown is
+    // not written through; the edit stays pending.
+    void aLinkTurnedOutOfTheDesignIsNotWrittenThrough()
+    {
+        const QString design = Paths::userDesignsFolder() + "/Mine.svxDesign";
+        const QString outside = QDir::cleanPath(design + "/../../../outside.txt");
+        QVERIFY(TestFiles::write(outside, "do not touch\n"));
+        QVERIFY(QFile::link("main.css", design + "/turned.css"));
+        select(m_window->ListBox2, "Mine.svxDesign/turned.css");
+        type("Y");
+        QVERIFY(QFile::remove(design + "/turned.css"));
+        QVERIFY(QFile::link(outside, design + "/turned.css"));
+        m_dialogs.answerAlert(AlertButton::Action); // "Replace" the changed file: still not written
+        m_dialogs.answerAlert(AlertButton::Alternate); // then discard the edits
+        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        QCOMPARE(TestFiles::read(outside), QByteArray("do not touch\n"));
+        QCOMPARE(TestFiles::read(design + "/main.css"), QByteArray("body {\n\tcolor: red;\n}\n"));
+        const QList<ScriptedDialogs::Shown> alerts = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert);
+        QCOMPARE(alerts.size(), 2);
+        QVERIFY2(alerts.last().message.contains("outside the design"), qPrintable(alerts.last().message));
     }
 
     void tabTypesSixSpacesAndNeverMovesTheFocus()
@@ -541,10 +822,14 @@ private:
     void select(FileLister *list, const QString &relative)
     {
         list->setFocus();
-        const QString design = relative.section('/', 0, 0);
-        for (int row = 0; row < list->rowCount(); ++row) {
-            if (list->cellText(row, 0) == design && relative.contains('/') && !list->isExpanded(row))
-                list->setExpanded(row, true);
+        // Opens the design row and every folder row on the way.
+        const QStringList parts = relative.split('/');
+        for (int depth = 1; depth < parts.size(); ++depth) {
+            const QString folder = "/" + parts.mid(0, depth).join('/');
+            for (int row = 0; row < list->rowCount(); ++row) {
+                if (list->cellText(row, 1).endsWith(folder) && !list->isExpanded(row))
+                    list->setExpanded(row, true);
+            }
         }
         for (int row = 0; row < list->rowCount(); ++row) {
             if (list->cellText(row, 1).endsWith("/" + relative)) {
@@ -562,7 +847,7 @@ private:
         QTest::keyClicks(m_window->EditField1, text);
     }
 
-    ScriptedDialogs m_dialogs;
+    TestDialogs m_dialogs;
     std::unique_ptr<App> m_app;
     QPointer<Window1> m_window;
 };

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/resource.h>
@@ -419,6 +420,8 @@ private Q_SLOTS:
         QVERIFY(!saved64k);
         QVERIFY2(error.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(" could not be saved: ")),
             qPrintable(error));
+        // The system's own reason, never "Unknown error".
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
         QCOMPARE(TestFiles::read(path), original);
         QVERIFY(stampOf(path) == before);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -440,7 +443,8 @@ private Q_SLOTS:
     }
 
     // A change by another program is seen, and an edit is not written over it
-    // unless the caller says so.
+    // unless the caller says so. A file that is gone is never made again
+    // under its old name, whatever the caller says.
     void externalChange()
     {
         QFETCH(QString, change);
@@ -477,6 +481,12 @@ private Q_SLOTS:
         const TextFileLink::WriteResult refused = link.write(QStringLiteral("mine { }\n"));
         if (state == TextFileLink::DiskState::Unchanged) {
             QCOMPARE(refused, TextFileLink::WriteResult::Written);
+        } else if (state == TextFileLink::DiskState::Missing) {
+            QCOMPARE(refused, TextFileLink::WriteResult::ChangedOnDisk);
+            QCOMPARE(link.write(QStringLiteral("mine { }\n"), nullptr, TextFileLink::Overwrite::Yes),
+                TextFileLink::WriteResult::ChangedOnDisk);
+            QVERIFY(!QFile::exists(path));
+            return;
         } else {
             QCOMPARE(refused, TextFileLink::WriteResult::ChangedOnDisk);
             QCOMPARE(TestFiles::read(path), onDisk);
