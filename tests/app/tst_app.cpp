@@ -93,6 +93,51 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.unanswered().isEmpty());
     }
 
+    // What a termination signal or the session manager's save request runs:
+    // no questions, the edit written (or, when another program changed the
+    // file meanwhile, kept in a rescue file), placement and preferences
+    // written, exit code 0.
+    void endingInOrderWritesOrRescuesWithoutAsking_data()
+    {
+        QTest::addColumn<bool>("changedByAnother");
+        QTest::newRow("edit written") << false;
+        QTest::newRow("file changed meanwhile: edit rescued") << true;
+    }
+
+    void endingInOrderWritesOrRescuesWithoutAsking()
+    {
+        QFETCH(bool, changedByAnother);
+        App app;
+        connect(qApp, &QCoreApplication::aboutToQuit, &app, &App::Event_Close);
+        app.Event_Open();
+        m_dialogs.clear();
+        Window1 *window = app.mainWindow();
+        QVERIFY(window);
+        const QString css = Paths::userDesignsFolder() + "/Mine.svxDesign/main.css";
+        const QByteArray original = TestFiles::read(css);
+        selectMainCss(window);
+        QTest::keyClicks(window->EditField1, "/* mine */");
+        if (changedByAnother)
+            QVERIFY(TestFiles::write(css, "their version\n"));
+        const QString rescued = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + "/kestrelbox/rescued/main.css";
+        QFile::remove(rescued);
+
+        QTimer::singleShot(0, &app, &App::endInOrder);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        disconnect(qApp, &QCoreApplication::aboutToQuit, &app, nullptr);
+
+        QVERIFY(m_dialogs.shown().isEmpty());
+        QVERIFY(!window->isVisible());
+        QCOMPARE(
+            TestFiles::read(css), changedByAnother ? QByteArray("their version\n") : "/* mine */" + original);
+        QCOMPARE(QFile::exists(rescued), changedByAnother);
+        if (changedByAnother)
+            QCOMPARE(TestFiles::read(rescued), "/* mine */" + original);
+        QVERIFY(TestFiles::read(placementFile()).startsWith("Kestrelbox;"));
+        QVERIFY(QFile::exists(preferencesFile()));
+    }
+
     void missingSandvoxDeclinedStillOpensTheWindow()
     {
         QDir(sandvox()).removeRecursively();
@@ -204,16 +249,7 @@ private Q_SLOTS:
         QVERIFY(window);
         const QString css = Paths::userDesignsFolder() + "/Mine.svxDesign/main.css";
         const QByteArray original = TestFiles::read(css);
-        window->ListBox2->setFocus();
-        window->ListBox2->setExpanded(0, true);
-        int row = 0;
-        while (
-            row < window->ListBox2->rowCount() && !window->ListBox2->cellText(row, 1).endsWith("/main.css"))
-            ++row;
-        window->ListBox2->setSelectedRow(row);
-        QVERIFY(window->currentTextFile().endsWith("/main.css"));
-        window->EditField1->setFocus();
-        window->EditField1->moveCursor(QTextCursor::Start);
+        selectMainCss(window);
         QTest::keyClicks(window->EditField1, "/* mine */");
         const QString rescued
             = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kestrelbox/rescued";
@@ -233,6 +269,21 @@ private Q_SLOTS:
     }
 
 private:
+    // Shows the user design's style sheet, with the text view focused at its start.
+    static void selectMainCss(Window1 *window)
+    {
+        window->ListBox2->setFocus();
+        window->ListBox2->setExpanded(0, true);
+        int row = 0;
+        while (
+            row < window->ListBox2->rowCount() && !window->ListBox2->cellText(row, 1).endsWith("/main.css"))
+            ++row;
+        window->ListBox2->setSelectedRow(row);
+        QVERIFY(window->currentTextFile().endsWith("/main.css"));
+        window->EditField1->setFocus();
+        window->EditField1->moveCursor(QTextCursor::Start);
+    }
+
     static QString sandvox() { return Paths::applicationsFolder() + "/Sandvox.app"; }
     static QString placementFile() { return Paths::preferencesFolder() + "/Kestrelbox_WindowData"; }
     static QString preferencesFile() { return Paths::preferencesFolder() + "/Kestrelbox Preferences"; }
