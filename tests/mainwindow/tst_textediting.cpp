@@ -242,7 +242,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("moment");
         QTest::addColumn<QString>("answer");
-        for (const char *moment : { "another selection", "close box", "Quit" }) {
+        for (const char *moment : { "another selection", "a row of another list", "close box", "Quit" }) {
             for (const char *answer : { "Cancel", "Discard Changes", "Save As" })
                 QTest::addRow("%s, %s", moment, answer) << QString(moment) << QString(answer);
         }
@@ -279,6 +279,8 @@ private Q_SLOTS:
         }
         if (moment == "another selection") {
             select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        } else if (moment == "a row of another list") {
+            select(m_window->ListBox1, "Both.svxDesign");
         } else if (moment == "close box") {
             m_window->close();
         } else {
@@ -305,6 +307,7 @@ private Q_SLOTS:
             QVERIFY(!m_window->notSavedReason().isEmpty());
             QCOMPARE(Globals::theBox, m_window->ListBox2);
             QVERIFY(m_window->ListBox2->cellText(m_window->ListBox2->selectedRow(), 1).endsWith("/crlf.css"));
+            QCOMPARE(m_window->ListBox1->selectedRow(), -1);
             // Once a write can succeed, the next moment writes the edits.
             m_window->EditField1->setFocus();
             m_window->ListBox2->setFocus();
@@ -316,10 +319,15 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(elsewhere), answer == "Save As");
         if (answer == "Save As")
             QCOMPARE(TestFiles::read(elsewhere), edited); // the file's own encoding and line ends
-        if (moment == "another selection")
+        if (moment == "another selection") {
             QVERIFY(m_window->currentTextFile().endsWith("page.html"));
-        else
+        } else if (moment == "a row of another list") {
+            QCOMPARE(Globals::theBox, m_window->ListBox1);
+            QVERIFY(m_window->currentTextFile().isEmpty());
+            QVERIFY(!m_window->EditField1->isVisible());
+        } else {
             QTRY_VERIFY(!m_window->isVisible());
+        }
     }
 
     // Coming back to the program never loads the file over edits that could
