@@ -4,15 +4,27 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRELBOX_WARNINGS_AS_ERRORS=$(WERROR)
 
-.PHONY: demo check deps build run bench install format format-check clean
+.PHONY: demo check check-sanitizers deps build run bench install format format-check clean
 
-# Set up, build, and open Kestrelbox on the bundled sample designs in a throwaway home.
-demo: deps build
+# Set up, build the program alone (not the tests and benchmarks), and open it
+# on the bundled sample designs in a throwaway home.
+demo: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target kestrelbox
 	sh tools/run-samples.sh $(BUILD)/bin/kestrelbox samples
 
 # Set up, build, and run every test through CTest.
 check: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# A Debug build with AddressSanitizer and UndefinedBehaviorSanitizer in its own
+# folder, and every test run under them.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DKESTRELBOX_SANITIZE=ON -DKESTRELBOX_WARNINGS_AS_ERRORS=$(WERROR)
+check-sanitizers: deps
+	cmake -S . -B $(SANITIZE_BUILD) $(SANITIZE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Installs the Debian packages that are missing (as root), or says which to install.
 deps:
@@ -27,7 +39,7 @@ run: build
 	$(BUILD)/bin/kestrelbox
 
 bench: build
-	sh tools/run-benchmarks.sh $(BUILD)
+	sh tools/run-benchmarks.sh $(BUILD) $(BENCH_ARGS)
 
 install: build
 	cmake --install $(BUILD)

@@ -506,6 +506,8 @@ int main(int argc, char **argv)
     if (!window)
         fail(QStringLiteral("no main window"));
     settle();
+    // What start-up says is not the preview's doing.
+    dialogs.forgetShown();
     prefsDict().setAllowEdit(true);
     window->ListBox2->setFocus();
     const Rows rows = expandDesign(window);

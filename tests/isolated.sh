@@ -1,13 +1,42 @@
 #!/bin/sh
 # Runs one test in a throwaway home so that no test reads or writes the real
-# user's preferences, designs or trash.
+# user's preferences, designs or trash, and no test sees the applications the
+# machine happens to have installed.
 set -u
 root=$(mktemp -d "${TMPDIR:-/tmp}/kestrelbox-test.XXXXXX") || exit 1
-mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/tmp"
+mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/tmp" \
+  "$root/system-config" "$root/system-data/applications"
 chmod 700 "$root/runtime"
+
+# GIO finds desktop entries in the "applications" folders of XDG_DATA_HOME and
+# XDG_DATA_DIRS, and default applications in mimeapps.list files there and in
+# XDG_CONFIG_HOME and XDG_CONFIG_DIRS. All of those are the test's own and
+# start empty; a test that needs an application installs a stand-in
+# (tests/common/StandInApps.h, tests/common/standin-apps.sh). The system's MIME
+# database, icon themes and GSettings schemas are data, not applications: they
+# stay visible, from whatever data folders the caller's environment names.
+data_dirs="$root/system-data"
+count=0
+old_ifs=$IFS
+IFS=:
+for folder in ${XDG_DATA_DIRS:-/usr/local/share:/usr/share}; do
+  count=$((count + 1))
+  shared="$root/shared-$count"
+  mkdir -p "$shared"
+  for data in mime icons glib-2.0; do
+    [ -d "$folder/$data" ] && ln -s "$folder/$data" "$shared/$data"
+  done
+  data_dirs="$data_dirs:$shared"
+done
+IFS=$old_ifs
+
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
-  XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp"
-unset DBUS_SESSION_BUS_ADDRESS
+  XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp" \
+  XDG_DATA_DIRS="$data_dirs" XDG_CONFIG_DIRS="$root/system-config" \
+  GIO_USE_VFS=local GIO_USE_VOLUME_MONITOR=unix
+# A desktop name selects "<desktop>-mimeapps.list" files; a session bus would
+# reach the real desktop's services.
+unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
 "$@"
 status=$?
 rm -rf "$root"

@@ -185,6 +185,14 @@ FileLister::FileLister(QWidget *parent)
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { Q_EMIT DoubleClick(); });
 }
 
+FileLister::~FileLister()
+{
+    // The tree widget empties its model after this destructor has run, and
+    // the model's signals must not reach a list that is no longer whole.
+    model()->disconnect(this);
+    disconnect(this, nullptr, this, nullptr);
+}
+
 void FileLister::setHeading(const QString &text)
 {
     setHeaderLabels({ text });

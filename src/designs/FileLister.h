@@ -25,6 +25,7 @@ public:
     static constexpr int rowHeight = 20;
 
     explicit FileLister(QWidget *parent = nullptr);
+    ~FileLister() override;
 
     void setHeading(const QString &text);
     QString heading() const;

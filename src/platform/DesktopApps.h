@@ -9,9 +9,11 @@
 namespace DesktopApps {
 
 // The application to fall back on when the user has chosen none, and what to
-// tell the user when there is no such application.
+// tell the user at start-up when there is no such application.
 struct DefaultApplication {
     QString path; // empty when the desktop offers none
+    // Empty where a desktop without a default is no fault of the user's (Linux):
+    // start-up then stays quiet, and opening a file of that kind says so.
     QString missingMessage;
 };
 

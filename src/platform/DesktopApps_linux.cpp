@@ -50,14 +50,12 @@ namespace DesktopApps {
 
 DefaultApplication defaultImageEditor()
 {
-    return { defaultApplicationFor(QStringLiteral("image/png")),
-        QCoreApplication::translate("DesktopApps", "No default image editor was found.") };
+    return { defaultApplicationFor(QStringLiteral("image/png")), {} };
 }
 
 DefaultApplication defaultTextEditor()
 {
-    return { defaultApplicationFor(QStringLiteral("text/plain")),
-        QCoreApplication::translate("DesktopApps", "No default text editor was found.") };
+    return { defaultApplicationFor(QStringLiteral("text/plain")), {} };
 }
 
 QString defaultApplicationFor(const QString &mimeType)

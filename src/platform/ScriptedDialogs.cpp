@@ -26,6 +26,13 @@ void ScriptedDialogs::clear()
     m_beeps = 0;
 }
 
+void ScriptedDialogs::forgetShown()
+{
+    m_shown.clear();
+    m_unanswered.clear();
+    m_beeps = 0;
+}
+
 ScriptedDialogs::Answer ScriptedDialogs::takeAnswer(Kind kind, Answer::Type expected)
 {
     if (m_answers.empty()) {

@@ -47,6 +47,9 @@ public:
     const QList<Kind> &unanswered() const { return m_unanswered; }
     int pendingAnswers() const { return int(m_answers.size()); }
     void clear();
+    // Forgets what has been shown so far (start-up's messages, say) but keeps
+    // the answers still queued, so that a test counts only what its own action shows.
+    void forgetShown();
 
     void message(const QString &text) override;
     AlertButton alert(const AlertRequest &request) override;

@@ -45,7 +45,7 @@ void readEditorWithDefault(PrefKey key, QString &editor, const QString &missingM
     }
     const DesktopApps::DefaultApplication fallback = defaultEditor();
     editor = fallback.path;
-    if (editor.isEmpty() || !exists(editor))
+    if ((editor.isEmpty() || !exists(editor)) && !fallback.missingMessage.isEmpty())
         dialogs().message(fallback.missingMessage);
 }
 

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void iconPicture_data();
     void iconPicture();
     void iconsAreSharedPerType();
+    void destroyedWithRowsShown();
 
 private:
     QString path(const QString &relative) const { return m_root.path() + QLatin1Char('/') + relative; }
@@ -478,4 +479,29 @@ void TestFileLister::iconsAreSharedPerType()
 }
 
 QTEST_MAIN(TestFileLister)
+
+// Destroying a list empties its model after the list's own part is gone; the
+// model's signals then must not reach the list (a Debug or sanitizer build
+// stops at once when they do).
+void TestFileLister::destroyedWithRowsShown()
+{
+    makeFile(QStringLiteral("Blue.svxDesign/main.css"));
+    makeFile(QStringLiteral("Blue.svxDesign/images/logo.png"));
+    makeFile(QStringLiteral("Red.svxDesign/main.css"));
+    auto *list = new FileLister;
+    list->listfiles(m_root.path(), -1);
+    list->setExpanded(0, true);
+    list->setExpanded(list->rowOfItem(list->itemAtRow(0)->child(0)), true);
+    list->setSelectedRow(2);
+    QCOMPARE(list->rowCount(), 5);
+    list->show();
+
+    int announcements = 0;
+    connect(list->model(), &QAbstractItemModel::rowsRemoved, this, [&] { ++announcements; });
+    connect(list->model(), &QAbstractItemModel::modelReset, this, [&] { ++announcements; });
+    delete list;
+    // The case this guards: the model did announce its emptying while the list died.
+    QVERIFY(announcements > 0);
+}
+
 #include "tst_filelister.moc"

@@ -31,25 +31,13 @@ if [ -n "$missing" ]; then
     exit 1
 fi
 
-mkdir -p "$HOME/Applications" "$XDG_DATA_HOME/applications"
+mkdir -p "$HOME/Applications"
 cp -R "$source/samples/Sandvox.app" "$HOME/Applications/"
 cp -R "$source/samples/user-designs" "$XDG_DATA_HOME/Sandvox"
 
-# Default editors, so start-up asks nothing and shows no message box.
-for kind in image text; do
-    cat > "$XDG_DATA_HOME/applications/kestrelbox-test-$kind.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Test $kind editor
-Exec=/bin/true %f
-MimeType=$( [ $kind = image ] && echo image/png || echo text/plain );
-ENTRY
-done
-cat > "$XDG_CONFIG_HOME/mimeapps.list" <<LIST
-[Default Applications]
-image/png=kestrelbox-test-image.desktop
-text/plain=kestrelbox-test-text.desktop
-LIST
+# Default editors, so opening a file from the window has somewhere to go.
+sh "$source/tests/common/standin-apps.sh" kestrelbox-test-image "/bin/true %f" image/png
+sh "$source/tests/common/standin-apps.sh" kestrelbox-test-text "/bin/true %f" text/plain
 
 # Runs inside the X server and a private session bus.
 cat > "$TMPDIR/session.sh" <<'SESSION'

@@ -108,8 +108,9 @@ private Q_SLOTS:
         QVERIFY(m_window);
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
-        // Only what each test's own steps show counts.
-        m_dialogs.clear();
+        // Each case counts only the messages its own actions cause.
+        QVERIFY(m_dialogs.unanswered().isEmpty());
+        m_dialogs.forgetShown();
     }
 
     void cleanup()

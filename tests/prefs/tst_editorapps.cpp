@@ -229,8 +229,9 @@ private Q_SLOTS:
         QCOMPARE(DesktopApps::isApplication(path), expected);
     }
 
-    // Runs last: the default applications are uninstalled for good.
-    void defaultsUninstalled()
+    // Runs last: the default applications are uninstalled for good. A desktop
+    // without defaults is no fault of the user's: start-up says nothing.
+    void missingDesktopDefaultsAreQuiet()
     {
         for (const char *name : { "viewer.desktop", "aaviewer.desktop", "writer.desktop" })
             QVERIFY(QFile::remove(app(QString::fromLatin1(name))));
@@ -241,8 +242,13 @@ private Q_SLOTS:
         QCOMPARE(Globals::gImageEditor, QString());
         QCOMPARE(Globals::gTextEditor, QString());
         QCOMPARE(Globals::gCssEditor, m_tool);
-        QCOMPARE(m_dialogs.messages(),
-            QStringList({ "No default image editor was found.", "No default text editor was found." }));
+        QCOMPARE(m_dialogs.messages(), QStringList());
+
+        // An editor the user chose that has gone is still worth a word.
+        prefsDict().setText(PrefKey::gTextEditorPath, m_gone + "/text.desktop");
+        ::getApps();
+        QCOMPARE(Globals::gImageEditor, QString());
+        QCOMPARE(m_dialogs.messages(), QStringList({ "Default Text Editor not found." }));
     }
 
 private:

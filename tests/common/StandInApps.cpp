@@ -1,0 +1,33 @@
+#include "StandInApps.h"
+
+#include "TestFiles.h"
+
+#include <QFile>
+
+namespace StandInApps {
+
+QString installDefault(const QString &id, const QStringList &mimeTypes, const QString &command)
+{
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (dataHome.isEmpty() || configHome.isEmpty())
+        return {}; // never the real user's folders
+    const QString entry = dataHome + QStringLiteral("/applications/") + id + QStringLiteral(".desktop");
+    const QByteArray text = "[Desktop Entry]\nType=Application\nName=Stand-in " + id.toUtf8()
+        + "\nExec=" + command.toUtf8() + "\nMimeType=" + mimeTypes.join(QLatin1Char(';')).toUtf8() + ";\n";
+    if (!TestFiles::write(entry, text))
+        return {};
+
+    // The list holds one section, so new defaults can simply be appended.
+    const QString listPath = configHome + QStringLiteral("/mimeapps.list");
+    QByteArray list = TestFiles::read(listPath);
+    if (list.isEmpty())
+        list = "[Default Applications]\n";
+    for (const QString &type : mimeTypes)
+        list += type.toUtf8() + '=' + id.toUtf8() + ".desktop\n";
+    if (!TestFiles::write(listPath, list))
+        return {};
+    return entry;
+}
+
+} // namespace StandInApps
