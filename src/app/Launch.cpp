@@ -9,18 +9,14 @@
 #include <QSessionManager>
 #include <QTimer>
 
-#include <cstdio>
+#include <memory>
 
 int launchKestrelbox(int argc, char *argv[])
 {
-    const QString noDisplay = missingDisplayReason();
-    if (!noDisplay.isEmpty()) {
-        std::fprintf(stderr, "kestrelbox: cannot open a window: %s\n", qPrintable(noDisplay));
-        return 2;
-    }
-
     FileTypes1::buildFileTypes();
+    auto displayGuard = std::make_unique<DisplayGuard>();
     KestrelboxApplication application(argc, argv);
+    displayGuard.reset();
     App app;
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &app, &App::Event_Close);
     // Logout, shutdown and a closed terminal end the program in order, as

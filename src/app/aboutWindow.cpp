@@ -2,6 +2,7 @@
 
 #include "platform/Pictures.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -40,7 +41,9 @@ aboutWindow::aboutWindow(QWidget *parent)
     icon->setAccessibleName(tr("Kestrelbox icon"));
 
     addLabel(this, QStringLiteral("StaticText2"), tr("Kestrelbox"), QRect(88, 95, 115, 20), 12, true);
-    addLabel(this, QStringLiteral("StaticText3"), QStringLiteral("v3.0"), QRect(94, 112, 100, 20), 12, false);
+    // The version the build stamped on the application (the project's VERSION).
+    addLabel(this, QStringLiteral("StaticText3"),
+        QStringLiteral("v") + QCoreApplication::applicationVersion(), QRect(94, 112, 100, 20), 12, false);
     addLabel(this, QStringLiteral("StaticText1"), tr("© 2026 The Kestrelbox Developers"),
         QRect(65, 134, 161, 20), 10, false);
 

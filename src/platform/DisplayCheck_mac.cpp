@@ -1,7 +1,8 @@
 #include "platform/DisplayCheck.h"
 
-// The window server is always there for a program started by the user.
-QString missingDisplayReason()
+QString noDisplayReason(const QStringList &platformMessages)
 {
-    return {};
+    if (!platformMessages.isEmpty())
+        return platformMessages.constLast().trimmed();
+    return QStringLiteral("the window server could not be reached");
 }

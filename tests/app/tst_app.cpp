@@ -1,3 +1,4 @@
+#include "SpecialFiles.h"
 #include "TestFiles.h"
 #include "app/App.h"
 #include "app/Globals.h"
@@ -15,6 +16,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -152,6 +155,65 @@ private Q_SLOTS:
         QVERIFY(prefsDict().text(PrefKey::gSVLocation).isEmpty());
     }
 
+    // A desktop without default applications is no fault of the user's: the
+    // first sight is the window, not message boxes.
+    void startUpIsQuietWithoutDesktopDefaults()
+    {
+        App app;
+        app.Event_Open();
+        QVERIFY(app.mainWindow() && app.mainWindow()->isVisible());
+        QCOMPARE(Globals::gImageEditor, QString());
+        QCOMPARE(Globals::gTextEditor, QString());
+        QCOMPARE(m_dialogs.messages(), QStringList());
+        QVERIFY(m_dialogs.shown().isEmpty());
+    }
+
+    // The offscreen platform's screen is 800 by 600, smaller than the window's
+    // minimum width: the window opens with its title bar and menu bar on it.
+    void mainWindowOpensOnASmallScreen()
+    {
+        App app;
+        app.Event_Open();
+        Window1 *window = app.mainWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect screen = window->screen()->availableGeometry();
+        QCOMPARE(screen.size(), QSize(800, 600));
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(screen.contains(frame.topLeft()),
+            qPrintable(QString("frame at %1,%2").arg(frame.left()).arg(frame.top())));
+        QCOMPARE(window->width(), window->minimumWidth());
+        QVERIFY(frame.height() <= screen.height());
+        const QPoint menuBar = app.menuBar()->mapToGlobal(QPoint(0, 0));
+        QVERIFY(screen.contains(menuBar));
+        QVERIFY(screen.contains(app.menuBar()->mapToGlobal(QPoint(0, app.menuBar()->height() - 1))));
+    }
+
+    // A FIFO in place of the preferences file and of the placement file: the
+    // program starts, reading the first as missing, and ends without waiting
+    // on either.
+    void startsAndEndsWithFifosForItsFiles()
+    {
+        QVERIFY(QDir().mkpath(Paths::preferencesFolder()));
+        QVERIFY(SpecialFiles::makeFifo(preferencesFile()));
+        QVERIFY(SpecialFiles::makeFifo(placementFile()));
+        SpecialFiles::FifoWatchdog preferencesWatch(preferencesFile(), 10);
+        SpecialFiles::FifoWatchdog placementWatch(placementFile(), 10);
+
+        App app;
+        connect(qApp, &QCoreApplication::aboutToQuit, &app, &App::Event_Close);
+        app.Event_Open();
+        QVERIFY(app.mainWindow() && app.mainWindow()->isVisible());
+        QCOMPARE(app.mainWindow()->ListBox1->rowCount(), 1);
+        QVERIFY(prefsDict().allowEdit());
+        QTimer::singleShot(0, app.mainWindow(), &QWidget::close);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        disconnect(qApp, &QCoreApplication::aboutToQuit, &app, nullptr);
+
+        QVERIFY2(!preferencesWatch.fired(), "waited on the preferences FIFO");
+        QVERIFY2(!placementWatch.fired(), "waited on the placement FIFO");
+    }
+
     void menusHaveTheirItemsInOrder()
     {
         MenuBar1 menuBar;
@@ -175,8 +237,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("quit") << "FileQuit"
                               << "&Quit" << QKeySequence(QKeySequence::Quit) << true;
+        // Nothing to show yet: the preferences window does not exist.
         QTest::newRow("preferences") << "FilePreferences"
-                                     << "Preferences..." << QKeySequence("Ctrl+,") << true;
+                                     << "Preferences..." << QKeySequence("Ctrl+,") << false;
         QTest::newRow("about") << "FileAboutKestrelbox"
                                << "About Kestrelbox" << QKeySequence() << true;
         QTest::newRow("save copy") << "FileSaveAs"
@@ -226,6 +289,20 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(aboutBoxes, 1);
+    }
+
+    // The build defines the version once (the project's VERSION); the
+    // application carries it and the About box shows what it carries.
+    void aboutBoxShowsTheBuildsVersion()
+    {
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(KESTRELBOX_VERSION));
+        QVERIFY(QStringLiteral(KESTRELBOX_VERSION).contains(QLatin1Char('.')));
+        QCoreApplication::setApplicationVersion("9.8.7");
+        aboutWindow about;
+        QCoreApplication::setApplicationVersion(KESTRELBOX_VERSION);
+        const auto *version = about.findChild<QLabel *>("StaticText3");
+        QVERIFY(version);
+        QCOMPARE(version->text(), QString("v9.8.7"));
     }
 
     void usersGuideOpensTheMakersPage()
