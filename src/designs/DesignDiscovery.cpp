@@ -19,10 +19,11 @@ void refill(FileLister *list, const QString &folder)
 
 void discover(FileLister *installed, FileLister *user, bool mayRelocate)
 {
-    // Only an absolute path names an item; anything else names nothing.
+    // Only an absolute path names an item; anything else names nothing, and
+    // is as good as a location that has gone.
     const QString svLocation = prefsDict().text(PrefKey::gSVLocation);
-    if (!svLocation.isEmpty() && QDir::isAbsolutePath(svLocation)) {
-        if (QFileInfo::exists(svLocation)) {
+    if (!svLocation.isEmpty()) {
+        if (QDir::isAbsolutePath(svLocation) && QFileInfo::exists(svLocation)) {
             const QString designs = installedDesignsFolder(svLocation);
             if (QFileInfo::exists(designs))
                 refill(installed, designs);

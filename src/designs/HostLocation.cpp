@@ -6,13 +6,31 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// The preferences file counts a value's bytes in one byte.
+constexpr qsizetype longestStorableLocation = 255;
+
+bool namesAnItem(const QString &location)
+{
+    return QDir::isAbsolutePath(location);
+}
+
+} // namespace
 
 void getSVLocation()
 {
-    // A stored location stays; whether it still exists is for the caller to judge.
-    if (!prefsDict().bytes(PrefKey::gSVLocation).isEmpty())
-        return;
+    // A stored location stays; whether it still exists is for the caller to
+    // judge. A value that is no absolute path at all (a bare name, an old Mac
+    // colon path, random bytes) names nothing and counts as never stored.
+    if (!prefsDict().bytes(PrefKey::gSVLocation).isEmpty()) {
+        if (namesAnItem(prefsDict().text(PrefKey::gSVLocation)))
+            return;
+        prefsDict().setText(PrefKey::gSVLocation, QString());
+    }
     if (Globals::aFolder.isEmpty())
         return;
 
@@ -40,6 +58,16 @@ void getSVLocation()
         Globals::aFolder,
         true,
     });
-    if (!chosen.isEmpty())
-        prefsDict().setText(PrefKey::gSVLocation, chosen);
+    if (chosen.isEmpty())
+        return;
+    // A longer location could not be written to the preferences file, and a
+    // later start would ask all over again without saying why.
+    if (QFile::encodeName(chosen).size() > longestStorableLocation) {
+        dialogs().message(QCoreApplication::translate("HostLocation",
+            "The location of Sandvox is too long to be remembered (more than %1 bytes). Move Sandvox to a "
+            "folder with a shorter path, then locate it again.")
+                              .arg(longestStorableLocation));
+        return;
+    }
+    prefsDict().setText(PrefKey::gSVLocation, chosen);
 }

@@ -1,8 +1,10 @@
 #include "placement/smartWindow.h"
 
+#include "placement/ScreenFit.h"
 #include "placement/smartWindowsGlobals.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QShowEvent>
 
 using smartWindowsGlobals::windowSpecs;
@@ -63,9 +65,28 @@ void smartWindow::getMySpecs()
         setGeometry(record.theLeft, record.theTop, record.theWidth, record.theHeight);
         return;
     }
+    // The designed placement may not suit this screen (a small one, say).
+    keepOnScreen();
     const QRect placement = geometry();
     windowSpecs.append(
         { windowTitle(), placement.left(), placement.top(), placement.width(), placement.height() });
+}
+
+void smartWindow::keepOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    // The window system's frame around the window; none until it has told.
+    const QMargins decoration(inner.left() - frame.left(), inner.top() - frame.top(),
+        frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const QRect fitted = fitOnScreen(frame, minimumSize().grownBy(decoration), screen->availableGeometry());
+    if (fitted == frame)
+        return;
+    resize(fitted.size().shrunkBy(decoration));
+    move(fitted.topLeft()); // a window's position is its frame's
 }
 
 void smartWindow::saveMySpecs()

@@ -4,7 +4,8 @@
 
 // A main window that remembers its placement by title for the rest of the run.
 // Opening takes the placement recorded for its title, or records the window's
-// own; closing records the final placement and writes the placement file.
+// own, fitted to the screen first; closing records the final placement and
+// writes the placement file.
 // Subclasses hook in through Open() and Close(), which run in every case.
 class smartWindow : public QMainWindow
 {
@@ -28,6 +29,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Shrinks and moves the window, as far as its minimum size allows, so that
+    // its title bar and menu bar are on its screen.
+    void keepOnScreen();
     // Index of the record for this window's title, or -1.
     qsizetype mySpecsIndex() const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 
@@ -30,8 +31,13 @@ void saveWindowSpecs()
     const QString folder = Paths::preferencesFolder();
     if (!QDir().mkpath(folder))
         return;
-    const QByteArray text = formatWindowSpecs(windowSpecs);
-    writeFileAtomically(folder + QStringLiteral("/Kestrelbox_WindowData"), text);
+    const QString path = folder + QStringLiteral("/Kestrelbox_WindowData");
+    // A FIFO, socket or device at the name (or behind a link there) was put
+    // there by someone on purpose: it is left alone, and nothing is written.
+    const RegularFile::Kind existing = RegularFile::kindOf(path);
+    if (existing != RegularFile::Kind::Regular && existing != RegularFile::Kind::Missing)
+        return;
+    writeFileAtomically(path, formatWindowSpecs(windowSpecs));
 }
 
 } // namespace smartWindowsGlobals

@@ -2,9 +2,12 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <memory>
 
 namespace {
 
@@ -63,11 +66,13 @@ QByteArray encodePreferences(const PrefsDictionary &prefs)
 void getPreferences()
 {
     prefsDict() = PrefsDictionary();
-    QFile file(preferencesFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO, socket or device at the file's name reads as no file: reading
+    // one could wait for ever.
+    const std::unique_ptr<QFile> file = RegularFile::open(preferencesFilePath());
+    if (!file)
         return;
-    const QByteArray bytes = file.read(maxFileSize);
-    if (file.error() != QFileDevice::NoError)
+    const QByteArray bytes = file->read(maxFileSize);
+    if (file->error() != QFileDevice::NoError)
         return;
     prefsDict() = decodePreferences(bytes);
 }
@@ -75,6 +80,11 @@ void getPreferences()
 void savePreferences()
 {
     if (!QDir().mkpath(Paths::preferencesFolder()))
+        return;
+    // A FIFO, socket or device at the name (or behind a link there) was put
+    // there by someone on purpose: it is left alone, and nothing is written.
+    const RegularFile::Kind existing = RegularFile::kindOf(preferencesFilePath());
+    if (existing != RegularFile::Kind::Regular && existing != RegularFile::Kind::Missing)
         return;
     const QByteArray bytes = encodePreferences(prefsDict());
     writeFileAtomically(preferencesFilePath(), bytes);

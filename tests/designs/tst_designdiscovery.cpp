@@ -29,6 +29,8 @@ private Q_SLOTS:
     void sandvoxMovedAndLocated();
     void sandvoxMovedIntoApplications();
     void sandvoxMovedAndDeclined();
+    void storedLocationNamingNothing_data();
+    void storedLocationNamingNothing();
     void locatedItemGoneAsWell();
     void refillDropsRowsAndSelection();
     void missingUserFolderKeepsRows();
@@ -219,6 +221,31 @@ void TestDesignDiscovery::sandvoxMovedAndLocated()
 void TestDesignDiscovery::sandvoxMovedIntoApplications()
 {
     prefsDict().setText(PrefKey::gSVLocation, m_root.path() + QStringLiteral("/Old place/Sandvox.app"));
+    const QString app = sandvoxAt(Globals::aFolder, { QStringLiteral("Blue.svxDesign") });
+
+    FileLister installed;
+    FileLister user;
+    getDesigns(&installed, &user);
+
+    QCOMPARE(names(installed), QStringList(QStringLiteral("Blue.svxDesign")));
+    QCOMPARE(prefsDict().text(PrefKey::gSVLocation), app);
+    QVERIFY(m_dialogs.shown().isEmpty());
+}
+
+// A stored location that is no absolute path names nothing: Sandvox is looked
+// for in the Applications folder, and the bad value is not kept.
+void TestDesignDiscovery::storedLocationNamingNothing_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("bare name") << QByteArray("Sandvox.app");
+    QTest::newRow("old Mac path") << QByteArray("Macintosh HD:Applications:Sandvox.app");
+    QTest::newRow("random bytes") << QByteArray("\x93\x01zq\xff\xfe", 6);
+}
+
+void TestDesignDiscovery::storedLocationNamingNothing()
+{
+    QFETCH(QByteArray, stored);
+    prefsDict().setBytes(PrefKey::gSVLocation, stored);
     const QString app = sandvoxAt(Globals::aFolder, { QStringLiteral("Blue.svxDesign") });
 
     FileLister installed;

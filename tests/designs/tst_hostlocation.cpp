@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +48,15 @@ private Q_SLOTS:
                                                           << "folder" << none << "$GONE" << none;
         QTest::newRow("stored location kept, nothing installed") << "$PLAIN"
                                                                  << "" << none << "$PLAIN" << none;
+        // A value that is no absolute path names nothing: as if none were stored.
+        QTest::newRow("bare name stored, bundle in Applications") << "Sandvox.app"
+                                                                  << "folder" << none << "$APP" << none;
+        QTest::newRow("old Mac path stored, nothing installed, declined")
+            << "Macintosh HD:Applications:Sandvox.app"
+            << "" << QStringList { "cancel" } << "" << alertOnly;
+        QTest::newRow("bare name stored, nothing installed, located")
+            << "Sandvox.app"
+            << "" << QStringList { "locate", "path:$PLAIN" } << "$PLAIN" << both;
         QTest::newRow("bundle in Applications") << ""
                                                 << "folder" << none << "$APP" << none;
         QTest::newRow("file named Sandvox.app in Applications") << ""
@@ -125,6 +135,55 @@ private Q_SLOTS:
         getSVLocation();
         QCOMPARE(prefsDict().text(PrefKey::gSVLocation), plainFile());
         QCOMPARE(m_dialogs.shownOfKind(Kind::Alert).size(), 2);
+        QVERIFY(m_dialogs.unanswered().isEmpty());
+    }
+
+    // Bytes that are no text at all (an unreadable file's leftovers) name nothing.
+    void storedGarbageIsAskedAbout()
+    {
+        prefsDict().setBytes(PrefKey::gSVLocation, QByteArray("\x01\xff\xfe junk \x80", 10));
+        m_dialogs.answerCancel();
+        getSVLocation();
+        QCOMPARE(prefsDict().bytes(PrefKey::gSVLocation), QByteArray());
+        QCOMPARE(m_dialogs.shownOfKind(Kind::Alert).size(), 1);
+        QVERIFY(m_dialogs.unanswered().isEmpty());
+    }
+
+    // The preferences file holds at most 255 bytes of a location: a longer
+    // choice is refused with a message rather than lost at the next start.
+    void tooLongALocationIsRefused_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("255 bytes") << 255 << true;
+        QTest::newRow("256 bytes") << 256 << false;
+        QTest::newRow("400 bytes") << 400 << false;
+    }
+
+    void tooLongALocationIsRefused()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, kept);
+        QString chosen = m_elsewhere.path() + "/";
+        // Multi-byte letters count as the bytes they take on disk.
+        while (QFile::encodeName(chosen).size() + 2 <= length)
+            chosen += QChar(0x00E9);
+        while (QFile::encodeName(chosen).size() < length)
+            chosen += 'x';
+        QCOMPARE(QFile::encodeName(chosen).size(), length);
+
+        m_dialogs.answerAlert(AlertButton::Action);
+        m_dialogs.answerPath(chosen);
+        getSVLocation();
+
+        QCOMPARE(prefsDict().text(PrefKey::gSVLocation), kept ? chosen : QString());
+        if (kept) {
+            QVERIFY(m_dialogs.messages().isEmpty());
+        } else {
+            QCOMPARE(m_dialogs.messages().size(), 1);
+            QVERIFY2(
+                m_dialogs.messages().first().contains("too long"), qPrintable(m_dialogs.messages().first()));
+        }
         QVERIFY(m_dialogs.unanswered().isEmpty());
     }
 

@@ -1,11 +1,15 @@
+#include "placement/ScreenFit.h"
 #include "placement/smartWindow.h"
 #include "placement/smartWindowsGlobals.h"
 #include "platform/Paths.h"
 
+#include "SpecialFiles.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 using smartWindowsGlobals::windowSpecs;
@@ -176,6 +180,68 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(placementFile()), "Other;1;1;100;100\n" + line.toUtf8());
     }
 
+    // Screens as x, y, width, height of their free area.
+    void fitOnScreen_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+
+        const QRect small(0, 0, 800, 600);
+        QTest::newRow("fits: left as it is")
+            << QRect(40, 60, 500, 400) << QSize(100, 100) << small << QRect(40, 60, 500, 400);
+        QTest::newRow("centred on a small screen, minimum wider than the screen")
+            << QRect(-50, -7, 900, 614) << QSize(857, 460) << small << QRect(0, 0, 857, 600);
+        QTest::newRow("shrinks to the screen where the minimum allows")
+            << QRect(-50, -7, 900, 614) << QSize(700, 460) << small << QRect(0, 0, 800, 600);
+        QTest::newRow("minimum taller than the screen: the top stays on it")
+            << QRect(10, -40, 500, 700) << QSize(400, 650) << small << QRect(10, 0, 500, 650);
+        QTest::newRow("hanging off the right and bottom: moved back")
+            << QRect(600, 500, 400, 300) << QSize(100, 100) << small << QRect(400, 300, 400, 300);
+        QTest::newRow("second screen to the right, panel at the top") << QRect(1200, 0, 900,
+            614) << QSize(857, 460) << QRect(1280, 32, 1024, 736) << QRect(1280, 32, 900, 614);
+        QTest::newRow("no free area known: left as it is")
+            << QRect(-50, -7, 900, 614) << QSize(857, 460) << QRect() << QRect(-50, -7, 900, 614);
+    }
+
+    void fitOnScreen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(::fitOnScreen(frame, minimum, available), expected);
+    }
+
+    // The offscreen platform's screen is 800 by 600. A window designed larger
+    // and centred on it would put its title bar and menu bar above and left of
+    // the screen; it opens on the screen instead, as small as its minimum lets
+    // it, and that is the placement recorded.
+    void designedPlacementFitsASmallScreen()
+    {
+        PlacedWindow window("Kestrelbox", QRect(-50, -7, 900, 614), &m_log);
+        window.setMinimumSize(857, 460);
+        auto *menu = window.menuBar()->addMenu("File");
+        menu->addAction("Quit");
+        const QRect screen = window.screen()->availableGeometry();
+        QCOMPARE(screen.size(), QSize(800, 600));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QRect frame = window.frameGeometry();
+        QVERIFY2(screen.contains(frame.topLeft()), qPrintable(describe(frame)));
+        QCOMPARE(frame.bottom(), screen.bottom());
+        QCOMPARE(window.width(), 857);
+        const QPoint menuBar = window.menuBar()->mapToGlobal(QPoint(0, 0));
+        QVERIFY2(screen.contains(menuBar),
+            qPrintable(QString("menu bar at %1,%2").arg(menuBar.x()).arg(menuBar.y())));
+        const QRect placed = window.geometry();
+        QCOMPARE(windowSpecs,
+            (QList<windowSpecsClass> {
+                { "Kestrelbox", placed.left(), placed.top(), placed.width(), placed.height() } }));
+    }
+
     void newTitleAppendedAfterOthers()
     {
         windowSpecs = { { "Other", 1, 2, 3, 4 } };
@@ -210,6 +276,41 @@ private Q_SLOTS:
         window.close();
         window.close();
         QCOMPARE(m_log, QStringList({ "open at 40,60 500x400", "close, 1 records, file written" }));
+    }
+
+    // Something not a regular file at the file's name (or behind a link there)
+    // was put there on purpose: it is left as it is, and nothing waits on it.
+    void specialFileAtTheNameIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("link to a FIFO") << "link to fifo";
+    }
+
+    void specialFileAtTheNameIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(Paths::preferencesFolder()));
+        const QString fifo = Paths::preferencesFolder() + "/.pipe";
+        if (kind == "fifo")
+            QVERIFY(SpecialFiles::makeFifo(placementFile()));
+        else if (kind == "socket")
+            QVERIFY(SpecialFiles::makeSocket(placementFile()));
+        else
+            QVERIFY(SpecialFiles::makeFifo(fifo) && QFile::link(".pipe", placementFile()));
+
+        PlacedWindow window("Kestrelbox", QRect(40, 60, 500, 400), &m_log);
+        window.show();
+        {
+            SpecialFiles::FifoWatchdog watchdog(kind == "link to fifo" ? fifo : placementFile(), 10);
+            window.close();
+            QVERIFY2(!watchdog.fired(), "writing the placement waited on a FIFO");
+        }
+        const QFileInfo after(placementFile());
+        QVERIFY(after.exists() && !after.isFile());
+        QCOMPARE(after.isSymLink(), kind == "link to fifo");
+        QCOMPARE(windowSpecs, (QList<windowSpecsClass> { { "Kestrelbox", 40, 60, 500, 400 } }));
     }
 
 private:

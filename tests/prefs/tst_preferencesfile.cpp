@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 #include "prefs/PreferencesFile.h"
 
+#include "SpecialFiles.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -189,16 +190,49 @@ private Q_SLOTS:
         QVERIFY(prefsDict().allowEdit());
     }
 
-    void endlessFileReadsOnlyWhatCanMatter()
+    // Anything but a regular file at the name, or behind a link there, reads as
+    // no file, without waiting on it; and it is left as it is at exit.
+    void specialFilesReadAsMissing_data()
     {
-        QVERIFY(QDir().mkpath(Paths::preferencesFolder()));
-        QVERIFY(QFile::link("/dev/zero", preferencesFile()));
-        getPreferences();
-        QCOMPARE(valuesOf(prefsDict()), noValues);
-        QVERIFY(!prefsDict().allowEdit());
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("link to a FIFO") << "link to fifo";
+        QTest::newRow("link to an endless device") << "link to /dev/zero";
     }
 
-    // The length byte always counts exactly the bytes that follow it.
+    void specialFilesReadAsMissing()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(Paths::preferencesFolder()));
+        const QString fifo = Paths::preferencesFolder() + "/.pipe";
+        if (kind == "fifo")
+            QVERIFY(SpecialFiles::makeFifo(preferencesFile()));
+        else if (kind == "socket")
+            QVERIFY(SpecialFiles::makeSocket(preferencesFile()));
+        else if (kind == "link to fifo")
+            QVERIFY(SpecialFiles::makeFifo(fifo) && QFile::link(".pipe", preferencesFile()));
+        else
+            QVERIFY(QFile::link("/dev/zero", preferencesFile()));
+        const QString watched = kind == "link to fifo" ? fifo : preferencesFile();
+        {
+            SpecialFiles::FifoWatchdog watchdog(watched, 10);
+            getPreferences();
+            QVERIFY2(!watchdog.fired(), "reading the preferences waited on a FIFO");
+        }
+        QCOMPARE(valuesOf(prefsDict()), noValues);
+        QVERIFY(prefsDict().allowEdit());
+
+        {
+            SpecialFiles::FifoWatchdog watchdog(watched, 10);
+            savePreferences();
+            QVERIFY2(!watchdog.fired(), "writing the preferences waited on a FIFO");
+        }
+        const QFileInfo after(preferencesFile());
+        QVERIFY(after.exists() && !after.isFile()); // links followed
+        QCOMPARE(after.isSymLink(), kind.startsWith("link"));
+    }
+
     void tooLongValueWrittenEmpty_data()
     {
         QTest::addColumn<int>("length");
