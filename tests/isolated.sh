@@ -11,24 +11,21 @@ chmod 700 "$root/runtime"
 # GIO finds desktop entries in the "applications" folders of XDG_DATA_HOME and
 # XDG_DATA_DIRS, and default applications in mimeapps.list files there and in
 # XDG_CONFIG_HOME and XDG_CONFIG_DIRS. All of those are the test's own and
-# start empty; a test that needs an application installs a stand-in
-# (tests/common/StandInApps.h, tests/common/standin-apps.sh). The system's MIME
-# database, icon themes and GSettings schemas are data, not applications: they
-# stay visible, from whatever data folders the caller's environment names.
+# start empty, whatever the caller's environment holds; a test that needs an
+# application installs a stand-in (tests/common/StandInApps.h,
+# tests/common/standin-apps.sh). Of the system's data folders only what the
+# program is built on stays visible: the MIME database, icon themes and
+# GSettings schemas (shared-mime-info, the icon themes, gsettings schemas).
 data_dirs="$root/system-data"
 count=0
-old_ifs=$IFS
-IFS=:
-for folder in ${XDG_DATA_DIRS:-/usr/local/share:/usr/share}; do
+for folder in /usr/local/share /usr/share; do
   count=$((count + 1))
-  shared="$root/shared-$count"
-  mkdir -p "$shared"
+  mkdir -p "$root/platform-$count"
   for data in mime icons glib-2.0; do
-    [ -d "$folder/$data" ] && ln -s "$folder/$data" "$shared/$data"
+    [ -d "$folder/$data" ] && ln -s "$folder/$data" "$root/platform-$count/$data"
   done
-  data_dirs="$data_dirs:$shared"
+  data_dirs="$data_dirs:$root/platform-$count"
 done
-IFS=$old_ifs
 
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
   XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp" \

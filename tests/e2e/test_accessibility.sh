@@ -20,8 +20,16 @@ for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-b
         break
     fi
 done
+schemas=""
+for candidate in /usr/share/glib-2.0/schemas /usr/local/share/glib-2.0/schemas; do
+    if [ -f "$candidate/gschemas.compiled" ]; then
+        schemas=$candidate
+        break
+    fi
+done
 missing=""
 [ -n "$launcher" ] || missing="$missing at-spi2-core"
+[ -n "$schemas" ] || missing="$missing gsettings-desktop-schemas"
 "$python" -c 'import pyatspi' 2>/dev/null || missing="$missing python3-pyatspi gir1.2-atspi-2.0 python3-gi"
 command -v dbus-run-session >/dev/null 2>&1 || missing="$missing dbus-daemon"
 command -v dbus-send >/dev/null 2>&1 || missing="$missing dbus-bin"
@@ -47,6 +55,7 @@ program=$1
 launcher=$2
 python=$3
 checker=$4
+schemas=$5
 
 # Polls a command for up to $1 tenths of a second.
 poll() {
@@ -64,7 +73,9 @@ bus_owned() {
 }
 running() { kill -0 "$1" 2>/dev/null; }
 
-"$launcher" --launch-immediately &
+# The launcher reads its settings' schemas from the system, which the test's
+# own data folders leave out.
+GSETTINGS_SCHEMA_DIR=$schemas "$launcher" --launch-immediately &
 bus=$!
 if ! poll 200 bus_owned || ! dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     org.a11y.Bus.GetAddress >/dev/null; then
@@ -101,7 +112,7 @@ exit $status
 SESSION
 
 if ! timeout 150 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
-    sh "$TMPDIR/session.sh" "$program" "$launcher" "$python" "$checker"; then
+    sh "$TMPDIR/session.sh" "$program" "$launcher" "$python" "$checker" "$schemas"; then
     echo "FAIL: the program is not usable through the accessibility bus" >&2
     exit 1
 fi
