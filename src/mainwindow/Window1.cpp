@@ -14,9 +14,11 @@
 #include "mainwindow/TextView.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/WindowSplitter.h"
+#include "operations/DesignOperations.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
 #include "platform/Pictures.h"
+#include "prefs/EditorApps.h"
 #include "prefs/PrefsDictionary.h"
 
 #include <QAction>
@@ -193,6 +195,8 @@ void Window1::buildControls()
     connect(EditField1, &TextView::findNextRequested, this, [this] { searchText(searchState.searchString); });
 
     WindowSplitter1_Open();
+    m_operations = std::make_unique<DesignOperations>(*this);
+    connect(Toolbar11, &Toolbar1::Action, this, [this](QAction *item) { Toolbar11_Action(item); });
 
     for (FileLister *list : { ListBox1, ListBox2, uninstalledList }) {
         connect(list, &FileLister::GotFocus, this, [this, list] { listGotFocus(list); });
@@ -243,6 +247,10 @@ void Window1::AddMenuHandlers()
         connect(menu, &QMenu::aboutToShow, this, &Window1::Event_EnableMenuItems);
     connect(
         m_menuBar->item(QStringLiteral("EditCopy")), &QAction::triggered, this, &Window1::_EditCopy_Action);
+    connect(m_menuBar->item(QStringLiteral("FileSaveAs")), &QAction::triggered, this,
+        &Window1::_FileSaveAs_Action);
+    connect(m_menuBar->item(QStringLiteral("FileSaveItemAs")), &QAction::triggered, this,
+        &Window1::_FileSaveItemAs_Action);
     connect(m_menuBar->item(QStringLiteral("EditSelectAll")), &QAction::triggered, this,
         &Window1::_EditSelectAll_Action);
     connect(
@@ -649,26 +657,13 @@ void Window1::revealOrOpen(FileLister *list)
     if (path.isEmpty())
         return;
     const QString type = Classification::getType(path);
-    ScriptResult result;
-    result.ok = true;
     if (type == QLatin1String("theme") || type == QLatin1String("folder")) {
-        result = FinderScripts::revealInFinder2(path);
-    } else if (type == QLatin1String("image")) {
-        if (!Globals::gImageEditor.isEmpty())
-            result = FinderScripts::openFileWith(path, Globals::gImageEditor);
+        const ScriptResult result = FinderScripts::revealInFinder2(path);
+        if (!result.ok)
+            dialogs().message(
+                tr("Kestrelbox could not open “%1”: %2").arg(QDir::toNativeSeparators(path), result.error));
     } else if (!type.isEmpty()) {
-        QString editor = type == QLatin1String("css") ? Globals::gCssEditor
-            : type == QLatin1String("plist")          ? Globals::gPlistEditor
-            : type == QLatin1String("html")           ? Globals::gHtmlEditor
-                                                      : Globals::gJavaEditor;
-        if (editor.isEmpty())
-            editor = Globals::gTextEditor;
-        if (!editor.isEmpty())
-            result = FinderScripts::openFileWith(path, editor);
-    }
-    if (!result.ok) {
-        dialogs().message(
-            tr("Kestrelbox could not open “%1”: %2").arg(QDir::toNativeSeparators(path), result.error));
+        openInEditor(path, type == QLatin1String("image"));
     }
 }
 
@@ -753,4 +748,41 @@ bool Window1::_EditFind_Action()
     m_findWindow->raise();
     m_findWindow->activateWindow();
     return false;
+}
+
+void Window1::Toolbar11_Action(QAction *item)
+{
+    if (!item)
+        return;
+    // A space is a widget in the toolbar; its name is the widget's.
+    QString name = item->objectName();
+    if (const QWidget *widget = Toolbar11->widgetForAction(item); widget && name.isEmpty())
+        name = widget->objectName();
+    Toolbar11_Action(name);
+}
+
+void Window1::Toolbar11_Action(const QString &itemName)
+{
+    m_operations->Toolbar11_Action(itemName);
+}
+
+void Window1::_FileSaveAs_Action()
+{
+    m_operations->_FileSaveAs_Action();
+}
+
+void Window1::_FileSaveItemAs_Action()
+{
+    m_operations->_FileSaveItemAs_Action();
+}
+
+void Window1::writeBackText(bool detach)
+{
+    m_text->writeBack(detach);
+}
+
+void Window1::emptyTextView()
+{
+    m_text->writeBack(true);
+    EditField1->clear();
 }

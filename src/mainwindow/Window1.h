@@ -11,6 +11,8 @@
 #include <QPointer>
 
 class AnchoredLayout;
+class DesignOperations;
+class QAction;
 class BackdropCanvas;
 class FileLister;
 class MenuBar1;
@@ -119,6 +121,19 @@ public:
     bool _EditCopy_Action();
     bool _EditSelectAll_Action();
     bool _EditFind_Action();
+    void _FileSaveAs_Action();
+    void _FileSaveItemAs_Action();
+
+    // A click on a toolbar item; the item is chosen by its name, letter case
+    // ignored, and a name that is no command (the spaces) does nothing.
+    void Toolbar11_Action(QAction *item);
+    void Toolbar11_Action(const QString &itemName);
+    DesignOperations *operations() const { return m_operations.get(); }
+
+    // Writes pending edits of the text view to its file; detach drops the link.
+    void writeBackText(bool detach);
+    // Writes pending edits, drops the link and empties the text view.
+    void emptyTextView();
     void Event_Activate();
 
 Q_SIGNALS:
@@ -170,5 +185,6 @@ private:
     QPointer<FileLister> m_linkedList; // the list the linked file was selected in
     QHash<const FileLister *, QString> m_shownPath; // each list's last selected path
     bool m_endingInOrder = false;
+    std::unique_ptr<DesignOperations> m_operations;
     QPointer<findWindow> m_findWindow;
 };

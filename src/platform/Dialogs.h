@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Every modal question the program asks goes through this interface, so that
@@ -43,6 +44,24 @@ struct SaveFileRequest {
     QString startFolder;
 };
 
+struct NameRequest {
+    QString title;
+    QString prompt;
+    QString text; // proposed, selected whole so typing replaces it
+    // Checks a typed name: the message to show, or an empty text to accept
+    // it. A refused name leaves the dialog open with the text as typed.
+    std::function<QString(const QString &)> check;
+};
+
+// How far a long job has got; returns false once the user has cancelled.
+using ProgressReport
+    = std::function<bool(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal)>;
+
+struct ProgressRequest {
+    QString title;
+    QString label;
+};
+
 class Dialogs
 {
 public:
@@ -56,6 +75,15 @@ public:
     virtual QString saveFile(const SaveFileRequest &request) = 0;
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
     virtual void beep() = 0;
+    // The accepted name, or nothing when the user cancelled.
+    virtual std::optional<QString> askName(const NameRequest &request) = 0;
+    // Runs work, which reports its progress and stops when the report says
+    // so. The work runs off the user-interface thread; when it lasts longer
+    // than about a second a modal progress window with Cancel shows it.
+    // Returns when the work has ended.
+    virtual void runWithProgress(
+        const ProgressRequest &request, const std::function<void(const ProgressReport &)> &work)
+        = 0;
 };
 
 // The dialogs in use. Never null: until setDialogs() is called it is the Qt

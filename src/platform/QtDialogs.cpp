@@ -1,10 +1,20 @@
 #include "platform/QtDialogs.h"
 
+#include "operations/renameWindow.h"
+
 #include <QApplication>
 #include <QColorDialog>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -128,4 +138,68 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
 void QtDialogs::beep()
 {
     QApplication::beep();
+}
+
+std::optional<QString> QtDialogs::askName(const NameRequest &request)
+{
+    renameWindow window(request, dialogParent());
+    if (window.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return window.name();
+}
+
+void QtDialogs::runWithProgress(
+    const ProgressRequest &request, const std::function<void(const ProgressReport &)> &work)
+{
+    std::atomic<qint64> filesDone { 0 }, filesTotal { 0 }, bytesDone { 0 }, bytesTotal { 0 };
+    std::atomic<bool> cancelled { false }, finished { false };
+    std::thread worker([&] {
+        work([&](qint64 files, qint64 allFiles, qint64 bytes, qint64 allBytes) {
+            filesDone = files;
+            filesTotal = allFiles;
+            bytesDone = bytes;
+            bytesTotal = allBytes;
+            return !cancelled.load();
+        });
+        finished = true;
+    });
+
+    // A short job ends before anyone would notice a window.
+    const auto start = std::chrono::steady_clock::now();
+    while (!finished && std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    if (!finished) {
+        QProgressDialog window(request.label, QObject::tr("Cancel"), 0, 1000, dialogParent());
+        window.setWindowTitle(request.title);
+        window.setWindowModality(Qt::ApplicationModal);
+        window.setAutoClose(false);
+        window.setAutoReset(false);
+        window.setMinimumDuration(0);
+        QEventLoop loop;
+        QTimer timer;
+        auto refresh = [&] {
+            const qint64 all = bytesTotal;
+            window.setValue(all > 0 ? int(bytesDone * 1000 / all) : 0);
+            window.setLabelText(
+                QObject::tr("%1\n%2 of %3 files, %4 of %5")
+                    .arg(request.label)
+                    .arg(filesDone.load())
+                    .arg(filesTotal.load())
+                    .arg(QLocale().formattedDataSize(bytesDone.load()), QLocale().formattedDataSize(all)));
+            if (finished)
+                loop.quit();
+        };
+        QObject::connect(&timer, &QTimer::timeout, &loop, refresh);
+        QObject::connect(&window, &QProgressDialog::canceled, &loop, [&] {
+            cancelled = true;
+            window.setLabelText(QObject::tr("Cancelling…"));
+            window.show();
+        });
+        refresh();
+        window.show();
+        timer.start(100);
+        loop.exec();
+    }
+    worker.join();
 }

@@ -13,4 +13,7 @@ public:
     QString saveFile(const SaveFileRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
     void beep() override;
+    std::optional<QString> askName(const NameRequest &request) override;
+    void runWithProgress(
+        const ProgressRequest &request, const std::function<void(const ProgressReport &)> &work) override;
 };

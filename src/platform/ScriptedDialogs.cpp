@@ -24,6 +24,8 @@ void ScriptedDialogs::clear()
     m_shown.clear();
     m_unanswered.clear();
     m_beeps = 0;
+    m_cancelProgressAfter = -1;
+    m_progressReports.clear();
 }
 
 void ScriptedDialogs::forgetShown()
@@ -112,4 +114,32 @@ void ScriptedDialogs::beep()
     ++m_beeps;
     Shown entry { Kind::Beep, {}, {}, {}, {}, {}, {}, {} };
     m_shown.append(entry);
+}
+
+std::optional<QString> ScriptedDialogs::askName(const NameRequest &request)
+{
+    Shown entry { Kind::AskName, request.title, request.prompt, {}, {}, {}, {}, request.text };
+    m_shown.append(entry);
+    while (true) {
+        const Answer next = takeAnswer(Kind::AskName, Answer::Type::Text);
+        if (next.type != Answer::Type::Text)
+            return std::nullopt;
+        const QString refusal = request.check ? request.check(next.path) : QString();
+        if (refusal.isEmpty())
+            return next.path;
+        message(refusal);
+    }
+}
+
+void ScriptedDialogs::runWithProgress(
+    const ProgressRequest &request, const std::function<void(const ProgressReport &)> &work)
+{
+    Shown entry { Kind::Progress, request.title, request.label, {}, {}, {}, {}, {} };
+    m_shown.append(entry);
+    m_progressReports.clear();
+    work([this](qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal) {
+        m_progressReports.append(
+            QStringLiteral("%1/%2 %3/%4").arg(filesDone).arg(filesTotal).arg(bytesDone).arg(bytesTotal));
+        return m_cancelProgressAfter < 0 || m_progressReports.size() <= m_cancelProgressAfter;
+    });
 }

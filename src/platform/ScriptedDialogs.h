@@ -12,7 +12,17 @@
 class ScriptedDialogs : public Dialogs
 {
 public:
-    enum class Kind { Message, Alert, ChooseFile, ChooseFolder, SaveFile, ChooseColor, Beep };
+    enum class Kind {
+        Message,
+        Alert,
+        ChooseFile,
+        ChooseFolder,
+        SaveFile,
+        ChooseColor,
+        Beep,
+        AskName,
+        Progress
+    };
 
     struct Shown {
         Kind kind;
@@ -29,7 +39,7 @@ public:
     // One scripted answer: a button for an alert, a path for a chooser, a
     // colour for the colour picker, or Cancel for any of them.
     struct Answer {
-        enum class Type { Button, Path, Colour, Cancel } type = Type::Cancel;
+        enum class Type { Button, Path, Colour, Text, Cancel } type = Type::Cancel;
         AlertButton button = AlertButton::Cancel;
         QString path;
         QColor colour;
@@ -39,6 +49,14 @@ public:
     void answerPath(const QString &path) { m_answers.push_back({ Answer::Type::Path, {}, path, {} }); }
     void answerColour(const QColor &colour) { m_answers.push_back({ Answer::Type::Colour, {}, {}, colour }); }
     void answerCancel() { m_answers.push_back({}); }
+    // A name typed into a name dialog; a name the dialog refuses takes the
+    // next answer, as a person typing again would.
+    void answerText(const QString &text) { m_answers.push_back({ Answer::Type::Text, {}, text, {} }); }
+    // Progress windows report this many times, then the user cancels; -1:
+    // never cancels.
+    void cancelProgressAfter(int reports) { m_cancelProgressAfter = reports; }
+    // Every progress report of the last job, as "files/total bytes/total".
+    const QStringList &progressReports() const { return m_progressReports; }
 
     const QList<Shown> &shown() const { return m_shown; }
     QList<Shown> shownOfKind(Kind kind) const;
@@ -58,6 +76,9 @@ public:
     QString saveFile(const SaveFileRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
     void beep() override;
+    std::optional<QString> askName(const NameRequest &request) override;
+    void runWithProgress(
+        const ProgressRequest &request, const std::function<void(const ProgressReport &)> &work) override;
 
 private:
     // The next answer if it is of the expected type or Cancel; otherwise the
@@ -69,4 +90,6 @@ private:
     QList<Shown> m_shown;
     QList<Kind> m_unanswered;
     int m_beeps = 0;
+    int m_cancelProgressAfter = -1;
+    QStringList m_progressReports;
 };

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "platform/DesktopApps.h"
 #include "platform/Dialogs.h"
+#include "platform/FinderScripts.h"
 #include "prefs/PrefsDictionary.h"
 
 #include <QCoreApplication>
@@ -68,4 +69,49 @@ void getApps()
     readOptionalEditor(PrefKey::gPlistEditorPath, Globals::gPlistEditor, tr("PLIST Editor not found."));
     readOptionalEditor(PrefKey::gHtmlEditorPath, Globals::gHtmlEditor, tr("HTML Editor not found."));
     readOptionalEditor(PrefKey::gJavaEditorPath, Globals::gJavaEditor, tr("JAVA Editor not found."));
+}
+
+EditorChoice chooseEditor(const QString &fileName, bool isPicture)
+{
+    if (isPicture)
+        return { Globals::gImageEditor, true };
+    const auto endsWith = [&](const char *extension) {
+        return fileName.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
+    };
+    QString editor;
+    if (endsWith(".css"))
+        editor = Globals::gCssEditor;
+    else if (endsWith(".html"))
+        editor = Globals::gHtmlEditor;
+    else if (endsWith(".js"))
+        editor = Globals::gJavaEditor;
+    else if (endsWith(".plist"))
+        editor = Globals::gPlistEditor;
+    if (editor.isEmpty())
+        editor = Globals::gTextEditor;
+    return { editor, false };
+}
+
+bool openInEditor(const QString &path, bool isPicture)
+{
+    const EditorChoice choice = chooseEditor(QFileInfo(path).fileName(), isPicture);
+    if (choice.editor.isEmpty()) {
+        dialogs().message(choice.forPictures
+                ? tr("No application is set to open images. Choose one in Preferences.")
+                : tr("No application is set to open text files. Choose one in Preferences."));
+        return false;
+    }
+    if (!exists(choice.editor)) {
+        dialogs().message(tr("The application chosen to open this file, “%1”, is no longer there. "
+                             "Choose another one in Preferences.")
+                              .arg(QDir::toNativeSeparators(choice.editor)));
+        return false;
+    }
+    const ScriptResult result = FinderScripts::openFileWith(path, choice.editor);
+    if (!result.ok) {
+        dialogs().message(
+            tr("Kestrelbox could not open “%1”: %2").arg(QDir::toNativeSeparators(path), result.error));
+        return false;
+    }
+    return true;
 }

@@ -1,7 +1,24 @@
 #pragma once
 
+#include <QString>
+
 // Fills the editor globals from the preferences at start-up, falling back on
 // the desktop's defaults for the image editor and the default text editor,
 // and tells the user about every chosen application that has gone. A desktop
 // without a default says nothing here (see DesktopApps::DefaultApplication).
 void getApps();
+
+// The application an item opens in, chosen by one rule for Edit Text, Edit
+// Image and the double clicks: a picture in the image editor; a text file in
+// the editor of its kind, by the end of its name (".css", ".html", ".js",
+// ".plist", letter case ignored), or in the default text editor when that
+// kind has none. A chosen editor that has gone is not replaced by the default.
+struct EditorChoice {
+    QString editor; // empty: none is set
+    bool forPictures = false;
+};
+EditorChoice chooseEditor(const QString &fileName, bool isPicture);
+
+// Opens the item with the chosen editor. When none is set, or it has gone, or
+// it cannot be started, the user is told why; false then.
+bool openInEditor(const QString &path, bool isPicture);
