@@ -776,13 +776,14 @@ void Window1::_FileSaveItemAs_Action()
     m_operations->_FileSaveItemAs_Action();
 }
 
-void Window1::writeBackText(bool detach)
+bool Window1::writeBackText(bool detach)
 {
-    m_text->writeBack(detach);
+    // Dropping the link asks about edits that cannot be written.
+    return detach ? m_text->release() : m_text->writeBack(false);
 }
 
 void Window1::emptyTextView()
 {
-    m_text->writeBack(true);
-    EditField1->clear();
+    if (m_text->release())
+        EditField1->clear();
 }

@@ -130,8 +130,10 @@ public:
     void Toolbar11_Action(const QString &itemName);
     DesignOperations *operations() const { return m_operations.get(); }
 
-    // Writes pending edits of the text view to its file; detach drops the link.
-    void writeBackText(bool detach);
+    // Writes pending edits of the text view to its file; detach drops the
+    // link (asking what to do with edits that cannot be written). False when
+    // edits are still pending.
+    bool writeBackText(bool detach);
     // Writes pending edits, drops the link and empties the text view.
     void emptyTextView();
     void Event_Activate();

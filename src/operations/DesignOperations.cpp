@@ -122,7 +122,8 @@ void DesignOperations::Delete()
 
     // Pending edits go to the file first: they are trashed with it, not lost,
     // and never written back to a path that no longer holds the file.
-    w.writeBackText(true);
+    if (!w.writeBackText(true))
+        return;
     const ScriptResult result = FinderScripts::trashItem(selected->path);
     if (!result.ok) {
         dialogs().message(
@@ -188,7 +189,8 @@ void DesignOperations::Designs()
         const QString folder = dialogs().chooseFolder(request);
         if (folder.isEmpty())
             return;
-        w.writeBackText(true);
+        if (!w.writeBackText(true))
+            return;
         Globals::theImage = Pictures::kstlsplash();
         w.Canvas1->setVisible(true);
         w.EditField1->setVisible(false);
@@ -222,7 +224,8 @@ void DesignOperations::Designs()
         return;
     }
 
-    w.writeBackText(true);
+    if (!w.writeBackText(true))
+        return;
     w.ListBox1->setSelectedRow(-1);
     w.ListBox2->setSelectedRow(-1);
     for (QWidget *header :
@@ -350,9 +353,10 @@ void DesignOperations::Rename()
     const QString finalName = ItemNames::finalRenameName(currentName, *typed);
     const QString target = QDir(folder).filePath(finalName);
     FileLister *list = selected->list;
+    if (!w.writeBackText(true))
+        return;
     if (list->isExpanded(selected->row))
         list->setExpanded(selected->row, false);
-    w.writeBackText(true);
     QString error;
     if (!ItemNames::renameWithoutReplacing(selected->path, target, &error)) {
         dialogs().message(tr("“%1” could not be renamed: %2").arg(currentName, error));
@@ -431,8 +435,8 @@ void DesignOperations::_FileSaveItemAs_Action()
     const QFileInfo existing(target);
     if (existing.exists() || existing.isSymLink()
         || ItemNames::entryNames(folder).contains(finalName, Qt::CaseInsensitive)) {
-        dialogs().message(
-            tr("An item named “%1” already exists in “%2”. Nothing was saved.").arg(finalName, shown(folder)));
+        dialogs().message(tr("An item named “%1” already exists in “%2”. Nothing was saved.")
+                              .arg(finalName, shown(folder)));
         return;
     }
     const TreeCopy::Result result = copyWithProgress(source, target, tr("Save Item As"));
