@@ -28,12 +28,27 @@ MenuBar1::MenuBar1(QWidget *parent)
     addItem(file, QStringLiteral("FileSaveItemAs"), tr("Save Item As..."), {}, false);
 
     QMenu *edit = addNamedMenu(QStringLiteral("EditMenu"), tr("Edit"));
+    addItem(edit, QStringLiteral("EditUndo"), tr("Undo"), QKeySequence::Undo, false);
+    addItem(edit, QStringLiteral("EditRedo"), tr("Redo"), QKeySequence::Redo, false);
+    edit->addSeparator()->setObjectName(QStringLiteral("UndoSeparator"));
+    addItem(edit, QStringLiteral("EditCut"), tr("Cut"), QKeySequence::Cut, false);
     addItem(edit, QStringLiteral("EditCopy"), tr("Copy"), QKeySequence::Copy, false);
     addItem(edit, QStringLiteral("EditPaste"), tr("Paste"), QKeySequence::Paste, true);
     edit->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator0"));
     addItem(edit, QStringLiteral("EditSelectAll"), tr("Select All"), QKeySequence::SelectAll, false);
     edit->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator"));
     addItem(edit, QStringLiteral("EditFind"), tr("Find"), QKeySequence::Find, false);
+    addItem(edit, QStringLiteral("EditGoToLine"), tr("Go to Line…"), QKeySequence(tr("Ctrl+L")), false);
+
+    // The text view's toggles; checked items stay enabled.
+    QMenu *view = addNamedMenu(QStringLiteral("ViewMenu"), tr("View"));
+    for (const auto &[name, text] : { std::pair { "ViewSyntaxColouring", tr("Syntax Colouring") },
+             std::pair { "ViewLineNumbers", tr("Line Numbers") },
+             std::pair { "ViewSpellChecking", tr("Check Spelling While Typing") } }) {
+        QAction *toggle = addItem(view, QString::fromLatin1(name), text, {}, true);
+        toggle->setCheckable(true);
+        toggle->setChecked(true);
+    }
 
     QMenu *help = addNamedMenu(QStringLiteral("HelpMenu"), tr("Help"));
     addItem(help, QStringLiteral("HelpUsersGuide"), tr("User's Guide"), {}, true);

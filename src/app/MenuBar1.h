@@ -4,7 +4,7 @@
 
 class QAction;
 
-// The menu bar: File, Edit and Help. Items are found by name; an item that is
+// The menu bar: File, Edit, View and Help. Items are found by name; an item that is
 // not enabled automatically stays disabled until the main window enables it.
 class MenuBar1 : public QMenuBar
 {

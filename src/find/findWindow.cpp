@@ -84,7 +84,7 @@ void findWindow::keyPressEvent(QKeyEvent *event)
 void findWindow::PushButton1_Action()
 {
     const FindAction action
-        = FindWindowRules::find(m_owner->EditField1->toPlainText(), EditField1->text(), m_owner->searchState);
+        = FindWindowRules::find(m_owner->EditField1->text(), EditField1->text(), m_owner->searchState);
     if (!action.acted)
         return;
     close();
@@ -96,7 +96,7 @@ void findWindow::PushButton4_Action()
     if (!m_owner->viewAcceptsReplacing())
         return;
     const FindAction action = FindWindowRules::replace(
-        m_owner->EditField1->toPlainText(), EditField1->text(), EditField2->text(), m_owner->searchState);
+        m_owner->EditField1->text(), EditField1->text(), EditField2->text(), m_owner->searchState);
     if (!action.acted)
         return;
     close();
@@ -109,7 +109,7 @@ void findWindow::PushButton2_Action()
     if (!m_owner->viewAcceptsReplacing())
         return;
     const FindAction action = FindWindowRules::replaceAll(
-        m_owner->EditField1->toPlainText(), EditField1->text(), EditField2->text());
+        m_owner->EditField1->text(), EditField1->text(), EditField2->text());
     if (!action.acted)
         return;
     close();

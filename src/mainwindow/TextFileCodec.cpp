@@ -140,10 +140,6 @@ QString withLineEnds(const QString &viewText, LineEnd lineEnd)
 QString characterDescription(QChar c)
 {
     switch (c.unicode()) {
-    case 0x00A0:
-        return TextFileCodec::tr("a no-break space");
-    case 0x2028:
-        return TextFileCodec::tr("a line separator (U+2028)");
     case 0x2029:
         return TextFileCodec::tr("a paragraph separator (U+2029)");
     default:
@@ -172,10 +168,8 @@ LoadedText readOnly(const QString &text, TextEncoding encoding, const QString &r
 bool TextFileCodec::viewChanges(QChar c)
 {
     switch (c.unicode()) {
-    case 0x00A0: // given back as a space
-    case 0x2028: // the rest as a line feed
-    case 0x2029:
-    case 0xFDD0:
+    case 0x2029: // the view's own line end
+    case 0xFDD0: // the view's frame marks
     case 0xFDD1:
         return true;
     default:

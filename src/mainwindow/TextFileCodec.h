@@ -41,7 +41,7 @@ public:
     // kept; a symbolic link stays a link and its target is written.
     static bool save(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
-    // True for characters that Qt's plain text view gives back as something
-    // else (toPlainText turns them into a space or a line feed).
+    // True for characters that Qt's text view cannot give back as they were:
+    // its raw text marks line ends with U+2029 and frames with U+FDD0/U+FDD1.
     static bool viewChanges(QChar c);
 };

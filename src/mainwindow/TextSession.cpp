@@ -177,7 +177,7 @@ QString TextSession::rescue(QString *error)
     bool encoded = false;
     QByteArray bytes = editedBytes(&encoded);
     if (!encoded)
-        bytes = m_view->toPlainText().toUtf8(); // kept as UTF-8 rather than lost
+        bytes = m_view->text().toUtf8(); // kept as UTF-8 rather than lost
     const QString kept = RescueFile::keep(fileName(m_link.path()), bytes, error);
     if (!kept.isEmpty())
         forget();
@@ -186,7 +186,7 @@ QString TextSession::rescue(QString *error)
 
 QByteArray TextSession::editedBytes(bool *ok) const
 {
-    return m_link.encode(m_view->toPlainText(), ok);
+    return m_link.encode(m_view->text(), ok);
 }
 
 void TextSession::writeEdits(Questions questions)
@@ -194,7 +194,7 @@ void TextSession::writeEdits(Questions questions)
     if (m_keptOtherVersion)
         return; // stays pending, as the user chose
     const QString name = fileName(m_link.path());
-    const QString text = m_view->toPlainText();
+    const QString text = m_view->text();
     QString error;
     TextFileLink::WriteResult result = m_link.write(
         text, &error, m_replaceChosen ? TextFileLink::Overwrite::Yes : TextFileLink::Overwrite::No);

@@ -2,16 +2,26 @@
 
 #include <QPlainTextEdit>
 
-class QLabel;
+#include <memory>
 
-// The text view: plain text, Tab typing six spaces, Control-G for find-next,
-// and a short notice above the text when a file can only be read.
+class LazyHighlighter;
+class LineNumberGutter;
+class QLabel;
+class SpellChecker;
+
+// The text view: the file's text in the system's fixed-width font, coloured
+// by its language, with line numbers, the caret's line and matching bracket
+// marked, colour swatches in style sheets and misspelled prose underlined.
+// Tab types six spaces and never moves the focus (nor does Shift+Tab);
+// Control-G asks for find-next; a short notice above the text says why a file
+// can only be read.
 class TextView : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
     explicit TextView(QWidget *parent = nullptr);
+    ~TextView() override;
 
     // Shows why the text cannot be edited; an empty notice hides it.
     void setNotice(const QString &notice);
@@ -19,6 +29,31 @@ public:
 
     // Handles a key the way the view's owner wants it; true when handled.
     bool EditField1_KeyDown(QKeyEvent *event);
+
+    // The text as the file holds it, line ends as '\n'. Unlike toPlainText()
+    // it keeps no-break spaces.
+    QString text() const;
+    // Replaces the whole text as one step the user can undo; only the part
+    // that differs is touched, so the view need not lay out the rest again.
+    void replaceText(const QString &text);
+
+    // Colours the text as the language of this file name asks.
+    void setFileName(const QString &fileName);
+    void setSyntaxColouring(bool on);
+    void setLineNumbers(bool on);
+    bool lineNumbers() const { return m_lineNumbers; }
+    // The checker is not owned; nullptr checks nothing.
+    void setSpellChecker(const SpellChecker *checker);
+    void setSpellChecking(bool on);
+    LazyHighlighter *highlighter() const { return m_highlighter.get(); }
+
+    // Puts the caret at the start of a line (from 1); numbers past the end
+    // go to the last line. Returns the line gone to.
+    int goToLine(int line);
+    int currentLine() const;
+
+    // The matching bracket shown, or -1 (for tests).
+    int matchedBracket() const { return m_matchedBracket; }
 
 Q_SIGNALS:
     void findNextRequested();
@@ -28,9 +63,22 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    void placeNotice();
+    void placeMargins();
+    void markCaret();
+    void paintSwatches();
+    QTextBlock lastVisibleBlock() const;
 
     QLabel *m_notice = nullptr;
+    LineNumberGutter *m_gutter = nullptr;
+    std::unique_ptr<LazyHighlighter> m_highlighter;
+    const SpellChecker *m_spellChecker = nullptr;
+    bool m_spellChecking = true;
+    bool m_lineNumbers = true;
+    int m_matchedBracket = -1;
 };

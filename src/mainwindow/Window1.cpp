@@ -20,6 +20,7 @@
 #include "platform/Pictures.h"
 #include "prefs/EditorApps.h"
 #include "prefs/PrefsDictionary.h"
+#include "textview/SpellChecker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -193,6 +194,13 @@ void Window1::buildControls()
     connect(EditField1, &QPlainTextEdit::textChanged, this, [this] { m_text->textChanged(); });
     connect(EditField1, &TextView::LostFocus, this, [this] { m_text->writeBack(false); });
     connect(EditField1, &TextView::findNextRequested, this, [this] { searchText(searchState.searchString); });
+    m_spellChecker = systemSpellChecker();
+    EditField1->setSpellChecker(m_spellChecker.get());
+    m_viewSettings = TextViewSettings::load();
+    setTextViewSettings(m_viewSettings);
+    for (auto signal :
+        { &QPlainTextEdit::undoAvailable, &QPlainTextEdit::redoAvailable, &QPlainTextEdit::copyAvailable })
+        connect(EditField1, signal, this, &Window1::enableTextItems);
 
     WindowSplitter1_Open();
     m_operations = std::make_unique<DesignOperations>(*this);
@@ -255,6 +263,25 @@ void Window1::AddMenuHandlers()
         &Window1::_EditSelectAll_Action);
     connect(
         m_menuBar->item(QStringLiteral("EditFind")), &QAction::triggered, this, &Window1::_EditFind_Action);
+    connect(
+        m_menuBar->item(QStringLiteral("EditUndo")), &QAction::triggered, this, &Window1::_EditUndo_Action);
+    connect(
+        m_menuBar->item(QStringLiteral("EditRedo")), &QAction::triggered, this, &Window1::_EditRedo_Action);
+    connect(m_menuBar->item(QStringLiteral("EditCut")), &QAction::triggered, this, &Window1::_EditCut_Action);
+    connect(m_menuBar->item(QStringLiteral("EditGoToLine")), &QAction::triggered, this,
+        &Window1::_EditGoToLine_Action);
+    const std::pair<const char *, bool TextViewSettings::*> toggles[] = {
+        { "ViewSyntaxColouring", &TextViewSettings::syntaxColouring },
+        { "ViewLineNumbers", &TextViewSettings::lineNumbers },
+        { "ViewSpellChecking", &TextViewSettings::spellChecking },
+    };
+    for (const auto &[name, member] : toggles) {
+        connect(m_menuBar->item(QString::fromLatin1(name)), &QAction::toggled, this, [this, member](bool on) {
+            TextViewSettings settings = m_viewSettings;
+            settings.*member = on;
+            setTextViewSettings(settings);
+        });
+    }
     // Paste acts on whichever text control has the focus.
     connect(m_menuBar->item(QStringLiteral("EditPaste")), &QAction::triggered, this, [] {
         if (QWidget *focus = QApplication::focusWidget())
@@ -377,6 +404,41 @@ void Window1::Event_EnableMenuItems()
     m_menuBar->item(QStringLiteral("FileSaveItemAs"))->setEnabled(states.saveItemAs);
     m_menuBar->item(QStringLiteral("EditFind"))->setEnabled(states.find);
     m_menuBar->item(QStringLiteral("EditSelectAll"))->setEnabled(states.selectAll);
+    enableTextItems();
+}
+
+void Window1::enableTextItems()
+{
+    const bool shown = EditField1->isVisible();
+    const bool editable = shown && !EditField1->isReadOnly();
+    const QTextDocument *document = EditField1->document();
+    m_menuBar->item(QStringLiteral("EditUndo"))->setEnabled(editable && document->isUndoAvailable());
+    m_menuBar->item(QStringLiteral("EditRedo"))->setEnabled(editable && document->isRedoAvailable());
+    m_menuBar->item(QStringLiteral("EditCut"))
+        ->setEnabled(editable && EditField1->textCursor().hasSelection());
+    m_menuBar->item(QStringLiteral("EditGoToLine"))->setEnabled(shown);
+}
+
+void Window1::setTextViewSettings(const TextViewSettings &settings)
+{
+    const bool changed = !(settings == m_viewSettings);
+    m_viewSettings = settings;
+    EditField1->setSyntaxColouring(settings.syntaxColouring);
+    EditField1->setLineNumbers(settings.lineNumbers);
+    EditField1->setSpellChecking(settings.spellChecking);
+    const std::pair<const char *, bool> checks[] = {
+        { "ViewSyntaxColouring", settings.syntaxColouring },
+        { "ViewLineNumbers", settings.lineNumbers },
+        { "ViewSpellChecking", settings.spellChecking },
+    };
+    for (const auto &[name, on] : checks) {
+        QAction *toggle = m_menuBar->item(QString::fromLatin1(name));
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(on);
+    }
+    // Remembering a toggle is a convenience: a failed write is not worth a message.
+    if (changed)
+        settings.save();
 }
 
 ToolbarStates Window1::toolbarStates() const
@@ -555,6 +617,7 @@ void Window1::loadTextFile(const QString &path, bool readOnly, bool linkForEdits
 {
     Canvas1->setVisible(false);
     StaticText3->setText(QString());
+    EditField1->setFileName(path);
     m_text->load(path, readOnly, linkForEdits);
     EditField1->setVisible(true);
 }
@@ -687,7 +750,7 @@ void Window1::UpdateEdit()
 
 void Window1::searchText(const QString &s)
 {
-    showSearchOutcome(::searchText(EditField1->toPlainText(), s, searchState));
+    showSearchOutcome(::searchText(EditField1->text(), s, searchState));
 }
 
 void Window1::showSearchOutcome(const SearchOutcome &outcome)
@@ -715,7 +778,8 @@ bool Window1::replaceViewText(const QString &text)
 {
     if (!viewAcceptsReplacing())
         return false;
-    EditField1->setPlainText(text);
+    // One step the user can undo, not a new document.
+    EditField1->replaceText(text);
     return true;
 }
 
@@ -737,6 +801,44 @@ bool Window1::_EditSelectAll_Action()
     if (EditField1->isVisible())
         EditField1->selectAll();
     return false;
+}
+
+bool Window1::_EditUndo_Action()
+{
+    if (EditField1->isVisible() && !EditField1->isReadOnly())
+        EditField1->undo();
+    return true;
+}
+
+bool Window1::_EditRedo_Action()
+{
+    if (EditField1->isVisible() && !EditField1->isReadOnly())
+        EditField1->redo();
+    return true;
+}
+
+bool Window1::_EditCut_Action()
+{
+    if (EditField1->isVisible() && !EditField1->isReadOnly())
+        EditField1->cut();
+    return true;
+}
+
+bool Window1::_EditGoToLine_Action()
+{
+    if (!EditField1->isVisible())
+        return true;
+    NumberRequest request;
+    request.title = tr("Go to Line");
+    request.prompt = tr("Line number (1 to %1):").arg(EditField1->blockCount());
+    request.value = EditField1->currentLine();
+    request.minimum = 1;
+    request.maximum = EditField1->blockCount();
+    if (const std::optional<int> line = dialogs().askNumber(request)) {
+        EditField1->goToLine(*line);
+        EditField1->setFocus();
+    }
+    return true;
 }
 
 bool Window1::_EditFind_Action()

@@ -4,6 +4,7 @@
 #include "find/SearchState.h"
 #include "find/findWindow.h"
 #include "placement/smartWindow.h"
+#include "textview/TextViewSettings.h"
 
 #include <memory>
 
@@ -22,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class TextView;
 class QTimer;
+class SpellChecker;
 class TextSession;
 class Toolbar1;
 struct PreviewPicture;
@@ -136,6 +138,13 @@ public:
     bool writeBackText(bool detach);
     // Writes pending edits, drops the link and empties the text view.
     void emptyTextView();
+    bool _EditUndo_Action();
+    bool _EditRedo_Action();
+    bool _EditCut_Action();
+    bool _EditGoToLine_Action();
+    // The View menu's toggles, applied to the text view and remembered.
+    const TextViewSettings &textViewSettings() const { return m_viewSettings; }
+    void setTextViewSettings(const TextViewSettings &settings);
     void Event_Activate();
 
 Q_SIGNALS:
@@ -179,6 +188,8 @@ private:
     static int rowOfPath(const FileLister *list, const QString &path);
     void revealOrOpen(FileLister *list);
     QSize previewSize() const;
+    // Undo, Redo, Cut and Go to Line apply only to a shown, editable text.
+    void enableTextItems();
 
     MenuBar1 *m_menuBar = nullptr;
     QWidget *m_content = nullptr;
@@ -189,4 +200,6 @@ private:
     bool m_endingInOrder = false;
     std::unique_ptr<DesignOperations> m_operations;
     QPointer<findWindow> m_findWindow;
+    TextViewSettings m_viewSettings;
+    std::unique_ptr<SpellChecker> m_spellChecker;
 };

@@ -44,6 +44,14 @@ struct SaveFileRequest {
     QString startFolder;
 };
 
+struct NumberRequest {
+    QString title;
+    QString prompt;
+    int value = 1;
+    int minimum = 1;
+    int maximum = 1;
+};
+
 struct NameRequest {
     QString title;
     QString prompt;
@@ -74,6 +82,8 @@ public:
     virtual QString chooseFolder(const ChooseFolderRequest &request) = 0;
     virtual QString saveFile(const SaveFileRequest &request) = 0;
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
+    // A whole number the user typed, or nothing when cancelled.
+    virtual std::optional<int> askNumber(const NumberRequest &request) = 0;
     virtual void beep() = 0;
     // The accepted name, or nothing when the user cancelled.
     virtual std::optional<QString> askName(const NameRequest &request) = 0;

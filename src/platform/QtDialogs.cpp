@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -133,6 +134,16 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;
+}
+
+std::optional<int> QtDialogs::askNumber(const NumberRequest &request)
+{
+    bool ok = false;
+    const int number = QInputDialog::getInt(dialogParent(), request.title, request.prompt, request.value,
+        request.minimum, request.maximum, 1, &ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
 }
 
 void QtDialogs::beep()

@@ -12,6 +12,7 @@ public:
     QString chooseFolder(const ChooseFolderRequest &request) override;
     QString saveFile(const SaveFileRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
+    std::optional<int> askNumber(const NumberRequest &request) override;
     void beep() override;
     std::optional<QString> askName(const NameRequest &request) override;
     void runWithProgress(

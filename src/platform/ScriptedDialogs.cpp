@@ -109,6 +109,18 @@ std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
     return next.colour;
 }
 
+std::optional<int> ScriptedDialogs::askNumber(const NumberRequest &request)
+{
+    Shown entry { Kind::AskNumber, request.title, request.prompt, {}, {}, {}, {}, {} };
+    entry.minimum = request.minimum;
+    entry.maximum = request.maximum;
+    m_shown.append(entry);
+    const Answer next = takeAnswer(Kind::AskNumber, Answer::Type::Number);
+    if (next.type != Answer::Type::Number)
+        return std::nullopt;
+    return next.number;
+}
+
 void ScriptedDialogs::beep()
 {
     ++m_beeps;

@@ -21,7 +21,8 @@ public:
         ChooseColor,
         Beep,
         AskName,
-        Progress
+        Progress,
+        AskNumber
     };
 
     struct Shown {
@@ -34,24 +35,31 @@ public:
         QString startFolder;
         QString suggestedName;
         AlertIcon icon = AlertIcon::Note;
+        int minimum = 0; // for a number: the range offered
+        int maximum = 0;
     };
 
     // One scripted answer: a button for an alert, a path for a chooser, a
     // colour for the colour picker, or Cancel for any of them.
     struct Answer {
-        enum class Type { Button, Path, Colour, Text, Cancel } type = Type::Cancel;
+        enum class Type { Button, Path, Colour, Text, Number, Cancel } type = Type::Cancel;
         AlertButton button = AlertButton::Cancel;
         QString path;
         QColor colour;
+        int number = 0;
     };
 
-    void answerAlert(AlertButton button) { m_answers.push_back({ Answer::Type::Button, button, {}, {} }); }
-    void answerPath(const QString &path) { m_answers.push_back({ Answer::Type::Path, {}, path, {} }); }
-    void answerColour(const QColor &colour) { m_answers.push_back({ Answer::Type::Colour, {}, {}, colour }); }
+    void answerAlert(AlertButton button) { m_answers.push_back({ Answer::Type::Button, button, {}, {}, 0 }); }
+    void answerPath(const QString &path) { m_answers.push_back({ Answer::Type::Path, {}, path, {}, 0 }); }
+    void answerColour(const QColor &colour)
+    {
+        m_answers.push_back({ Answer::Type::Colour, {}, {}, colour, 0 });
+    }
+    void answerNumber(int number) { m_answers.push_back({ Answer::Type::Number, {}, {}, {}, number }); }
     void answerCancel() { m_answers.push_back({}); }
     // A name typed into a name dialog; a name the dialog refuses takes the
     // next answer, as a person typing again would.
-    void answerText(const QString &text) { m_answers.push_back({ Answer::Type::Text, {}, text, {} }); }
+    void answerText(const QString &text) { m_answers.push_back({ Answer::Type::Text, {}, text, {}, 0 }); }
     // Progress windows report this many times, then the user cancels; -1:
     // never cancels.
     void cancelProgressAfter(int reports) { m_cancelProgressAfter = reports; }
@@ -75,6 +83,7 @@ public:
     QString chooseFolder(const ChooseFolderRequest &request) override;
     QString saveFile(const SaveFileRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
+    std::optional<int> askNumber(const NumberRequest &request) override;
     void beep() override;
     std::optional<QString> askName(const NameRequest &request) override;
     void runWithProgress(

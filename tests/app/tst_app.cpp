@@ -225,8 +225,9 @@ private Q_SLOTS:
         }
         QCOMPARE(seen,
             QStringList({ "FileMenu", "FileQuit", "FilePreferences", "FileAboutKestrelbox", "FileSaveAs",
-                "FileSaveItemAs", "EditMenu", "EditCopy", "EditPaste", "-", "EditSelectAll", "-", "EditFind",
-                "HelpMenu", "HelpUsersGuide" }));
+                "FileSaveItemAs", "EditMenu", "EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste",
+                "-", "EditSelectAll", "-", "EditFind", "EditGoToLine", "ViewMenu", "ViewSyntaxColouring",
+                "ViewLineNumbers", "ViewSpellChecking", "HelpMenu", "HelpUsersGuide" }));
     }
 
     void menuItemsEnableThemselvesOrWaitForTheWindow_data()
@@ -246,6 +247,20 @@ private Q_SLOTS:
                                    << "Save Copy of Theme..." << QKeySequence() << false;
         QTest::newRow("save item") << "FileSaveItemAs"
                                    << "Save Item As..." << QKeySequence() << false;
+        QTest::newRow("undo") << "EditUndo"
+                              << "Undo" << QKeySequence(QKeySequence::Undo) << false;
+        QTest::newRow("redo") << "EditRedo"
+                              << "Redo" << QKeySequence(QKeySequence::Redo) << false;
+        QTest::newRow("cut") << "EditCut"
+                             << "Cut" << QKeySequence(QKeySequence::Cut) << false;
+        QTest::newRow("go to line") << "EditGoToLine"
+                                    << "Go to Line…" << QKeySequence("Ctrl+L") << false;
+        QTest::newRow("syntax colouring") << "ViewSyntaxColouring"
+                                          << "Syntax Colouring" << QKeySequence() << true;
+        QTest::newRow("line numbers") << "ViewLineNumbers"
+                                      << "Line Numbers" << QKeySequence() << true;
+        QTest::newRow("spell checking") << "ViewSpellChecking"
+                                        << "Check Spelling While Typing" << QKeySequence() << true;
         QTest::newRow("copy") << "EditCopy"
                               << "Copy" << QKeySequence(QKeySequence::Copy) << false;
         QTest::newRow("paste") << "EditPaste"

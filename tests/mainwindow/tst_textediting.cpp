@@ -730,8 +730,6 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\n");
         QTest::newRow("not text") << QByteArray("PK\x03\x04\x00\x00\xff\xfe", 8);
-        QTest::newRow("no-break space") << QByteArray("a\xC2\xA0"
-                                                      "b\n");
         QTest::newRow("a very long line") << QByteArray(200 * 1024, 'x');
     }
 

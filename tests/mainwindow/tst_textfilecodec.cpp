@@ -1,5 +1,6 @@
 #include "mainwindow/TextFileCodec.h"
 #include "mainwindow/TextFileLink.h"
+#include "mainwindow/TextView.h"
 
 #include "TestFiles.h"
 
@@ -113,6 +114,10 @@ private:
             << TextEncoding::Utf16LE << LineEnd::CRLF << QStringLiteral("<p>Grüße 😀</p>\r\n<p>x</p>\r\n");
         QTest::newRow("UTF-16BE LF") << TextEncoding::Utf16BE << LineEnd::LF << QStringLiteral("Ωmega\nend");
         QTest::newRow("UTF-16BE CR") << TextEncoding::Utf16BE << LineEnd::CR << QStringLiteral("a\rb\r");
+        QTest::newRow("line separator") << utf8 << LineEnd::LF << QStringLiteral("a\u2028b\n");
+        QTest::newRow("no-break spaces")
+            << utf8 << LineEnd::LF
+            << QStringLiteral(".x::after {\n\tcontent: \"\u00A0\u2014\u00A0\";\n}\n\u00A0\n");
     }
 
 private Q_SLOTS:
@@ -139,15 +144,16 @@ private Q_SLOTS:
         QCOMPARE(loaded.text, asViewShows(content));
         QCOMPARE(loaded.identity.size, bytes.size());
 
-        QPlainTextEdit view;
+        TextView view;
+        view.setFileName(path);
         view.setPlainText(loaded.text);
-        QCOMPARE(view.toPlainText(), loaded.text);
-        QCOMPARE(TextFileCodec::encode(view.toPlainText(), loaded), bytes);
+        QCOMPARE(view.text(), loaded.text);
+        QCOMPARE(TextFileCodec::encode(view.text(), loaded), bytes);
 
         const Untouched before = stampOf(path);
         TextFileLink link;
         link.link(path, loaded);
-        QCOMPARE(link.write(view.toPlainText()), TextFileLink::WriteResult::AlreadyOnDisk);
+        QCOMPARE(link.write(view.text()), TextFileLink::WriteResult::AlreadyOnDisk);
         QVERIFY(stampOf(path) == before);
         QCOMPARE(TestFiles::read(path), bytes);
     }
@@ -166,7 +172,7 @@ private Q_SLOTS:
         const LoadedText loaded = TextFileCodec::load(path);
         QVERIFY(loaded.editable);
 
-        QPlainTextEdit view;
+        TextView view;
         view.setPlainText(loaded.text);
         QTextCursor cursor(view.document());
         cursor.insertText(QStringLiteral("Ü€\n"));
@@ -175,19 +181,19 @@ private Q_SLOTS:
             : lineEnd == LineEnd::CR                 ? QStringLiteral("\r")
                                                      : QStringLiteral("\n");
         const QByteArray expected = fileBytes(encoding, QStringLiteral("Ü€") + end + content);
-        QCOMPARE(TextFileCodec::encode(view.toPlainText(), loaded), expected);
+        QCOMPARE(TextFileCodec::encode(view.text(), loaded), expected);
 
         TextFileLink link;
         link.link(path, loaded);
         QString error;
-        QCOMPARE(link.write(view.toPlainText(), &error), TextFileLink::WriteResult::Written);
+        QCOMPARE(link.write(view.text(), &error), TextFileLink::WriteResult::Written);
         QVERIFY(error.isEmpty());
         QCOMPARE(TestFiles::read(path), expected);
         const LoadedText reloaded = TextFileCodec::load(path);
-        QCOMPARE(reloaded.text, view.toPlainText());
+        QCOMPARE(reloaded.text, view.text());
         QCOMPARE(reloaded.encoding, encoding);
         // Writing the same text again leaves the file alone.
-        QCOMPARE(link.write(view.toPlainText()), TextFileLink::WriteResult::AlreadyOnDisk);
+        QCOMPARE(link.write(view.text()), TextFileLink::WriteResult::AlreadyOnDisk);
         QCOMPARE(link.diskState(), TextFileLink::DiskState::Unchanged);
     }
 
@@ -213,12 +219,6 @@ private Q_SLOTS:
                                                              "\x00\xD8"
                                                              "a\0",
             6) << QStringLiteral("not valid UTF-8");
-        QTest::newRow("no-break space") << QByteArray("a\xC2\xA0"
-                                                      "b\n")
-                                        << QStringLiteral("a no-break space");
-        QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8"
-                                                      "b")
-                                        << QStringLiteral("line separator (U+2028)");
         QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9"
                                                            "b")
                                              << QStringLiteral("paragraph separator (U+2029)");
@@ -311,18 +311,18 @@ private Q_SLOTS:
             }
             all += u'x';
         }
-        QCOMPARE(refused, (QList<char32_t> { 0x00A0, 0x2028, 0x2029, 0xFDD0, 0xFDD1 }));
+        QCOMPARE(refused, (QList<char32_t> { 0x2029, 0xFDD0, 0xFDD1 }));
 
-        QPlainTextEdit view;
+        TextView view;
         view.setPlainText(all);
-        const QString back = view.toPlainText();
+        const QString back = view.text();
         QCOMPARE(back.size(), all.size());
         QVERIFY(back == all);
 
         for (const char32_t c : std::as_const(refused)) {
             const QString one = QStringLiteral("a") + QChar(char16_t(c)) + QStringLiteral("b");
             view.setPlainText(one);
-            QVERIFY2(view.toPlainText() != one, qPrintable(QString::number(c, 16)));
+            QVERIFY2(view.text() != one, qPrintable(QString::number(c, 16)));
         }
     }
 
