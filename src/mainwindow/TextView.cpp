@@ -231,14 +231,12 @@ void TextView::markCaret()
 
 QTextBlock TextView::lastVisibleBlock() const
 {
-    const int height = viewport()->height();
+    // Every block takes at least one line, so this many blocks cover the
+    // view; laying them out to know better would lay them out twice.
+    const int lines = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
     QTextBlock last = firstVisibleBlock();
-    const QPointF offset = contentOffset();
-    for (QTextBlock block = last; block.isValid(); block = block.next()) {
-        last = block;
-        if (blockBoundingGeometry(block).translated(offset).bottom() >= height)
-            break;
-    }
+    for (int i = 0; i < lines && last.next().isValid(); ++i)
+        last = last.next();
     return last;
 }
 

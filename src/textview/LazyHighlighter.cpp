@@ -197,8 +197,13 @@ void LazyHighlighter::prepare(const QTextBlock &first, const QTextBlock &last)
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         const int start = lexing ? stateBefore(block) : -1;
         BlockLook *look = lookOf(block);
-        if (look->stale || look->startState != start || look->generation != m_generation)
-            format(block, start);
+        // Told block by block, the layout lays out just that block again.
+        if ((look->stale || look->startState != start || look->generation != m_generation)
+            && format(block, start)) {
+            m_applying = true;
+            m_document->markContentsDirty(block.position(), block.length());
+            m_applying = false;
+        }
         if (block == last)
             break;
     }
@@ -226,7 +231,7 @@ QList<ColourSwatches::Swatch> LazyHighlighter::swatches(const QTextBlock &block)
     return look ? look->swatches : QList<ColourSwatches::Swatch>();
 }
 
-void LazyHighlighter::format(QTextBlock block, int startState)
+bool LazyHighlighter::format(QTextBlock block, int startState)
 {
     BlockLook *look = lookOf(block);
     look->startState = startState;
@@ -275,9 +280,7 @@ void LazyHighlighter::format(QTextBlock block, int startState)
 
     QTextLayout *layout = block.layout();
     if (ranges.isEmpty() && layout->formats().isEmpty())
-        return;
-    m_applying = true;
+        return false;
     layout->setFormats(ranges);
-    m_document->markContentsDirty(block.position(), block.length());
-    m_applying = false;
+    return true;
 }

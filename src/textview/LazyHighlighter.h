@@ -60,7 +60,8 @@ private:
     // Works out states until the block number last is known.
     void advance(int last, qint64 budgetNanoseconds = -1);
     int stateBefore(const QTextBlock &block) const;
-    void format(QTextBlock block, int startState);
+    // Sets the block's formats; false when it had none and needs none.
+    bool format(QTextBlock block, int startState);
     void idleStep();
     void scheduleIdle();
     void restyle();
