@@ -204,7 +204,12 @@ void Window1::buildControls()
 
     WindowSplitter1_Open();
     m_operations = std::make_unique<DesignOperations>(*this);
-    connect(Toolbar11, &Toolbar1::Action, this, [this](QAction *item) { Toolbar11_Action(item); });
+    // Queued: a command that asks something runs after the click has been
+    // answered, so an assistive tool that pressed the button is not held
+    // waiting while the question is open.
+    connect(
+        Toolbar11, &Toolbar1::Action, this, [this](QAction *item) { Toolbar11_Action(item); },
+        Qt::QueuedConnection);
 
     for (FileLister *list : { ListBox1, ListBox2, uninstalledList }) {
         connect(list, &FileLister::GotFocus, this, [this, list] { listGotFocus(list); });

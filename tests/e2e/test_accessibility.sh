@@ -8,7 +8,8 @@ set -eu
 build=$1
 source=$2
 program="$build/bin/kestrelbox"
-checker="$source/tests/e2e/accessibility_check.py"
+# Another end-to-end test runs its own checker in the same setting.
+checker=${KESTRELBOX_ACCESSIBILITY_CHECKER:-"$source/tests/e2e/accessibility_check.py"}
 # Debian's own interpreter: the AT-SPI bindings are Debian packages.
 python=/usr/bin/python3
 
@@ -56,6 +57,8 @@ launcher=$2
 python=$3
 checker=$4
 schemas=$5
+designs=$6
+trash=$7
 
 # Polls a command for up to $1 tenths of a second.
 poll() {
@@ -87,7 +90,7 @@ fi
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$program" &
 pid=$!
 status=0
-timeout 90 "$python" "$checker" "$pid" || status=$?
+timeout 90 "$python" "$checker" "$pid" "$designs" "$trash" || status=$?
 
 # The checker quits from the File menu when all went well.
 if [ $status = 0 ] && ! poll 200 sh -c "! kill -0 $pid"; then
@@ -112,8 +115,9 @@ exit $status
 SESSION
 
 if ! timeout 150 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
-    sh "$TMPDIR/session.sh" "$program" "$launcher" "$python" "$checker" "$schemas"; then
+    sh "$TMPDIR/session.sh" "$program" "$launcher" "$python" "$checker" "$schemas" \
+    "$XDG_DATA_HOME/Sandvox" "$XDG_DATA_HOME/Trash"; then
     echo "FAIL: the program is not usable through the accessibility bus" >&2
     exit 1
 fi
-echo "accessibility: passed"
+echo "$(basename "$checker" .py): passed"
