@@ -1,8 +1,9 @@
 #include "designs/Classification.h"
 
+#include "designs/PictureCheck.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace Classification {
 
@@ -13,9 +14,9 @@ bool hasDesignName(const QString &name)
 
 bool opensAsPicture(const QString &path)
 {
-    if (QFileInfo(path).isDir())
-        return false;
-    return QImageReader(path).canRead();
+    // A picture too large to decode, or one whose data turned out damaged,
+    // is an other file, as the preview treats it.
+    return PictureCheck::examine(path).verdict == PictureCheck::Verdict::Picture;
 }
 
 QString getType(const QString &path)

@@ -9,7 +9,8 @@ namespace Classification {
 // The name ends in ".svxDesign", ignoring case.
 bool hasDesignName(const QString &name);
 
-// Whether the picture reader recognises the file; reads only its header.
+// Whether the file is a regular file (after links) that the picture reader
+// recognises and that is small enough to decode; reads only its header.
 bool opensAsPicture(const QString &path);
 
 // The type word of the item at path: "theme", "folder", "image", "css",

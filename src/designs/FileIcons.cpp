@@ -80,6 +80,38 @@ void drawStandIn(QPainter &painter, const QRectF &square, bool isFolder)
         QPointF(square.right() - 5.5, square.top() + 4.5), QPointF(square.right() - 1.5, square.top() + 4.5));
 }
 
+// The mark of a link: a white tile with a curved arrow, in the glyph's lower
+// left corner, as file managers mark links.
+void drawLinkMark(QPainter &painter, const QRect &square)
+{
+    const QRectF tile(square.left(), square.bottom() - 7.0, 8.0, 8.0);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(60, 60, 60), 1.0));
+    painter.setBrush(Qt::white);
+    painter.drawRect(tile.adjusted(0.5, 0.5, -0.5, -0.5));
+    QPainterPath arrow;
+    arrow.moveTo(tile.left() + 2.0, tile.bottom() - 1.5);
+    arrow.quadTo(tile.left() + 2.0, tile.top() + 2.5, tile.right() - 2.0, tile.top() + 2.5);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(arrow);
+    painter.drawLine(
+        QPointF(tile.right() - 2.0, tile.top() + 2.5), QPointF(tile.right() - 4.0, tile.top() + 1.0));
+    painter.drawLine(
+        QPointF(tile.right() - 2.0, tile.top() + 2.5), QPointF(tile.right() - 4.0, tile.top() + 4.5));
+}
+
+QIcon rowIconOf(const QImage &picture)
+{
+    // The selected state gets the same pixels: the list draws its own selection
+    // and a tinted icon would look disabled on it.
+    const QPixmap row = QPixmap::fromImage(
+        picture.copy(0, FileIcons::rowIconTop, FileIcons::pictureSize, FileIcons::rowIconHeight));
+    QIcon rowIcon;
+    rowIcon.addPixmap(row, QIcon::Normal);
+    rowIcon.addPixmap(row, QIcon::Selected);
+    return rowIcon;
+}
+
 } // namespace
 
 FileIcons &FileIcons::instance()
@@ -113,14 +145,16 @@ QString FileIcons::typeName(const QString &fileName, bool isFolder)
     return type;
 }
 
-QImage FileIcons::picture(const QString &fileName, bool isFolder)
+QImage FileIcons::picture(const QString &fileName, bool isFolder, bool isLink)
 {
-    return entry(fileName, isFolder).picture;
+    const Entry &found = entry(fileName, isFolder);
+    return isLink ? found.linkPicture : found.picture;
 }
 
-QIcon FileIcons::rowIcon(const QString &fileName, bool isFolder)
+QIcon FileIcons::rowIcon(const QString &fileName, bool isFolder, bool isLink)
 {
-    return entry(fileName, isFolder).rowIcon;
+    const Entry &found = entry(fileName, isFolder);
+    return isLink ? found.linkRowIcon : found.rowIcon;
 }
 
 const FileIcons::Entry &FileIcons::entry(const QString &fileName, bool isFolder)
@@ -149,18 +183,18 @@ FileIcons::Entry FileIcons::render(const QMimeType &type) const
         }
     }
 
-    // The selected state gets the same pixels: the list draws its own selection
-    // and a tinted icon would look disabled on it.
-    const QPixmap row = QPixmap::fromImage(picture.copy(0, rowIconTop, pictureSize, rowIconHeight));
-    QIcon rowIcon;
-    rowIcon.addPixmap(row, QIcon::Normal);
-    rowIcon.addPixmap(row, QIcon::Selected);
-    return { picture, rowIcon };
+    QImage linkPicture = picture;
+    {
+        QPainter painter(&linkPicture);
+        drawLinkMark(painter, square);
+    }
+    return { picture, rowIconOf(picture), linkPicture, rowIconOf(linkPicture) };
 }
 
 QImage getIcon(const QString &path)
 {
     // Links are shown as themselves, never as what they point to.
     const QFileInfo info(path);
-    return FileIcons::instance().picture(info.fileName(), info.isDir() && !info.isSymLink());
+    return FileIcons::instance().picture(
+        info.fileName(), info.isDir() && !info.isSymLink(), info.isSymLink());
 }

@@ -23,10 +23,11 @@ public:
     static constexpr int rowIconTop = 5;
     static constexpr int rowIconHeight = 20;
 
-    // The 32 x 32 picture of an item with this name.
-    QImage picture(const QString &fileName, bool isFolder);
+    // The 32 x 32 picture of an item with this name; a link's carries a
+    // small arrow at the glyph's lower left corner.
+    QImage picture(const QString &fileName, bool isFolder, bool isLink = false);
     // The same picture cut to the list's row height.
-    QIcon rowIcon(const QString &fileName, bool isFolder);
+    QIcon rowIcon(const QString &fileName, bool isFolder, bool isLink = false);
     // The MIME type name a picture is chosen and cached by. It is the type of
     // the name's extension (everything from its first dot on, case kept), or of
     // the whole name when it has none.
@@ -39,6 +40,8 @@ private:
     struct Entry {
         QImage picture;
         QIcon rowIcon;
+        QImage linkPicture;
+        QIcon linkRowIcon;
     };
 
     FileIcons();

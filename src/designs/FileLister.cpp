@@ -1,8 +1,11 @@
 #include "designs/FileLister.h"
 
+#include "designs/Classification.h"
 #include "designs/FileIcons.h"
 #include "designs/NaturalOrder.h"
 #include "platform/Dialogs.h"
+#include "platform/FolderAccess.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,11 +18,16 @@
 
 #include <algorithm>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace {
 
 // Column 1 of a row, the item's absolute path, kept as data of the one shown
 // column so that the heading shows a single column.
 constexpr int pathRole = Qt::UserRole;
+// Why a row's item cannot be opened by its path, when it cannot.
+constexpr int problemRole = Qt::UserRole + 1;
 
 const QColor gradientTop(170, 180, 194);
 const QColor gradientBottom(130, 143, 160);
@@ -35,15 +43,19 @@ struct ListedItem {
     QString name;
     QString key;
     bool isFolder = false;
+    bool isLink = false;
+    // The name on disk is not valid in the file system's encoding, so the
+    // path made from the name shown does not reach the item.
+    bool nameUnreachable = false;
 };
 
 QSet<QString> hiddenNames(const QString &listPath)
 {
     QSet<QString> names;
-    QFile file(listPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto file = RegularFile::open(listPath);
+    if (!file)
         return names;
-    const QList<QByteArray> lines = file.read(hiddenListLimit).split('\n');
+    const QList<QByteArray> lines = file->read(hiddenListLimit).split('\n');
     for (const QByteArray &line : lines) {
         if (!line.isEmpty())
             names.insert(QFile::decodeName(line));
@@ -51,29 +63,55 @@ QSet<QString> hiddenNames(const QString &listPath)
     return names;
 }
 
+// Whether the item at the native path is a folder once links are followed.
+bool isFolderAt(const QByteArray &nativePath)
+{
+    struct stat info {
+    };
+    return ::stat(nativePath.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // The listable items of the folder whose path, ending in "/", is prefix, in
-// name order: one pass over the folder, links taken as themselves, and only the
-// type the directory entry already carries, so that no item is opened or
-// examined further.
+// name order: one pass over the folder, and only the type the directory entry
+// already carries, so that no item is opened. Links are taken as themselves,
+// except that a link named as a design that leads to a folder is listed as
+// the design folder it stands for. The folder is read by its bytes, so a name
+// that is not valid in the file system's encoding is listed too (shown with
+// replacement characters), where Qt's own listing leaves it out.
 std::vector<ListedItem> listableItems(const QString &prefix)
 {
     std::vector<ListedItem> items;
     bool hasHiddenList = false;
-    QDirIterator entries(prefix, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo info = entries.fileInfo();
-        QString name = info.fileName();
-        if (name.startsWith(QLatin1Char('.'))) {
-            hasHiddenList = hasHiddenList || (name == hiddenListName && info.isFile());
+    const QByteArray nativePrefix = RegularFile::nativePath(prefix);
+    DIR *folder = ::opendir(nativePrefix.constData());
+    if (!folder)
+        return items;
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray raw(entry->d_name);
+        if (raw.startsWith('.')) {
+            hasHiddenList = hasHiddenList
+                || (raw == hiddenListName.toLatin1() && RegularFile::isRegular(prefix + hiddenListName));
             continue;
         }
-        if (info.isHidden())
+        QString name = QFile::decodeName(raw);
+        const bool nameUnreachable = QFile::encodeName(name) != raw;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {
+            };
+            if (::lstat((nativePrefix + raw).constData(), &info) == 0)
+                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+        }
+        const bool isLink = type == DT_LNK;
+        bool isFolder = type == DT_DIR;
+        if (isLink && Classification::hasDesignName(name))
+            isFolder = isFolderAt(nativePrefix + raw);
+        if (!nameUnreachable && QFileInfo(prefix + name).isHidden())
             continue;
-        const bool isFolder = !info.isSymLink() && info.isDir();
         QString key = NaturalOrder::sortKey(name);
-        items.push_back({ std::move(name), std::move(key), isFolder });
+        items.push_back({ std::move(name), std::move(key), isFolder, isLink, nameUnreachable });
     }
+    ::closedir(folder);
     if (hasHiddenList) {
         const QSet<QString> hidden = hiddenNames(prefix + hiddenListName);
         std::erase_if(items, [&hidden](const ListedItem &item) { return hidden.contains(item.name); });
@@ -256,6 +294,12 @@ void FileLister::setCellText(int row, int column, const QString &text)
         item->setData(0, pathRole, text);
 }
 
+QString FileLister::selectedRowProblem() const
+{
+    const QTreeWidgetItem *item = itemAtRow(selectedRow());
+    return item ? item->data(0, problemRole).toString() : QString();
+}
+
 bool FileLister::isFolderRow(int row) const
 {
     const QTreeWidgetItem *item = itemAtRow(row);
@@ -335,7 +379,16 @@ void FileLister::listfiles(const QString &folder, int row)
     for (const ListedItem &listed : items) {
         auto *item = new QTreeWidgetItem(QStringList(listed.name));
         item->setData(0, pathRole, prefix + listed.name);
-        item->setIcon(0, icons.rowIcon(listed.name, listed.isFolder));
+        item->setIcon(0, icons.rowIcon(listed.name, listed.isFolder, listed.isLink));
+        if (listed.nameUnreachable) {
+            const QString problem
+                = tr("The name of “%1” is not valid text in the file system's encoding, "
+                     "so Kestrelbox can't open it. Rename it in a file manager to use it here.")
+                      .arg(listed.name);
+            item->setData(0, problemRole, problem);
+            item->setToolTip(0, problem);
+            item->setForeground(0, QColor(150, 40, 30));
+        }
         // A folder's contents are read when its row is opened, not before.
         if (listed.isFolder)
             item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -358,6 +411,9 @@ void FileLister::Event_ExpandRow(int row)
         dialogs().beep();
         return;
     }
+    // A folder that cannot be read opens to nothing; selecting it says why.
+    if (!FolderAccess::readProblem(path).isEmpty())
+        return;
     listfiles(path, row);
 }
 

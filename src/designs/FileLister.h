@@ -40,6 +40,9 @@ public:
     QString cellText(int row, int column) const;
     void setCellText(int row, int column, const QString &text);
     bool isFolderRow(int row) const;
+    // Why the selected row's item cannot be opened by its path (its name is
+    // not valid in the file system's encoding), or empty.
+    QString selectedRowProblem() const;
     // -1 when no row is selected; setSelectedRow(-1) clears the selection.
     int selectedRow() const;
     void setSelectedRow(int row);

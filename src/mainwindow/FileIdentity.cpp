@@ -1,5 +1,7 @@
 #include "mainwindow/FileIdentity.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -56,11 +58,11 @@ QByteArray FileIdentity::hashOf(const QByteArray &bytes)
 
 QByteArray FileIdentity::hashOfFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto file = RegularFile::open(path);
+    if (!file)
         return {};
     QCryptographicHash hash(hashAlgorithm);
-    if (!hash.addData(&file))
+    if (!hash.addData(file.get()))
         return {};
     return hash.result();
 }

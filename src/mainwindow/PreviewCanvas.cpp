@@ -1,10 +1,10 @@
 #include "mainwindow/PreviewCanvas.h"
 
-#include "app/Globals.h"
 #include "mainwindow/PreviewGeometry.h"
 #include "platform/Pictures.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 PreviewCanvas::PreviewCanvas(QWidget *parent)
     : QWidget(parent)
@@ -13,16 +13,36 @@ PreviewCanvas::PreviewCanvas(QWidget *parent)
     setAutoFillBackground(true);
 }
 
+void PreviewCanvas::setPicture(const Picture &picture, const QString &message)
+{
+    m_picture = picture;
+    m_message = picture ? QString() : message;
+    Globals::theImage = picture;
+    setAccessibleDescription(m_message);
+    update();
+}
+
+void PreviewCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Q_EMIT resized(event->size());
+}
+
 void PreviewCanvas::paintEvent(QPaintEvent *)
 {
-    const Picture picture = Globals::theImage;
-    if (!picture)
-        return;
     QPainter painter(this);
-    if (picture == Pictures::kstlsplash())
+    if (!m_picture) {
+        if (!m_message.isEmpty()) {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(
+                rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, m_message);
+        }
+        return;
+    }
+    if (m_picture == Pictures::kstlsplash())
         painter.fillRect(rect(), Qt::black);
-    if (picture->isNull())
+    if (m_picture->isNull())
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(PreviewGeometry::previewRect(size(), picture->size()), *picture);
+    painter.drawImage(PreviewGeometry::previewRect(size(), m_picture->size()), *m_picture);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/Globals.h"
+
 #include <QWidget>
 
-// The preview: paints the current preview picture centred, shrunk to fit
-// when it is larger than the canvas, on black when it is the splash.
+// The preview: paints its picture centred, shrunk to fit when it is larger
+// than the canvas, on black when it is the splash; or, instead of a picture,
+// a short message saying why there is none.
 class PreviewCanvas : public QWidget
 {
     Q_OBJECT
@@ -11,6 +14,21 @@ class PreviewCanvas : public QWidget
 public:
     explicit PreviewCanvas(QWidget *parent = nullptr);
 
+    // The one way to change what the preview shows: the picture (or none) and
+    // the message shown when there is no picture. Repaints, and keeps the
+    // program-wide current picture in step.
+    void setPicture(const Picture &picture, const QString &message = QString());
+    Picture picture() const { return m_picture; }
+    QString message() const { return m_message; }
+
+Q_SIGNALS:
+    void resized(QSize size);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Picture m_picture;
+    QString m_message;
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/TextFileCodec.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,16 +219,15 @@ LoadedText TextFileCodec::load(const QString &path, qint64 sizeLimit)
     // later rather than going unnoticed.
     const FileIdentity identity = FileIdentity::of(path);
 
-    QFile file(path);
+    // Opened only as a regular file, never blocking on a FIFO.
     QString failure;
-    if (!QFileInfo(path).isFile())
-        failure = QFileInfo::exists(path) ? tr("not a regular file") : tr("it does not exist");
-    else if (!file.open(QIODevice::ReadOnly))
-        failure = file.errorString();
+    const auto file = RegularFile::open(path, &failure);
+    if (!file && !QFileInfo::exists(path))
+        failure = tr("it does not exist");
     // One byte more than the limit tells an oversized file without reading it all.
-    QByteArray bytes = failure.isEmpty() ? file.read(qMax<qint64>(sizeLimit, 0) + 1) : QByteArray();
-    if (failure.isEmpty() && file.error() != QFileDevice::NoError)
-        failure = file.errorString();
+    QByteArray bytes = file ? file->read(qMax<qint64>(sizeLimit, 0) + 1) : QByteArray();
+    if (file && file->error() != QFileDevice::NoError)
+        failure = file->errorString();
     if (!failure.isEmpty()) {
         LoadedText loaded;
         loaded.identity = identity;

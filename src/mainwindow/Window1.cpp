@@ -17,7 +17,9 @@
 #include "operations/DesignOperations.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
+#include "platform/FolderAccess.h"
 #include "platform/Pictures.h"
+#include "platform/RegularFile.h"
 #include "prefs/EditorApps.h"
 #include "prefs/PrefsDictionary.h"
 #include "textview/SpellChecker.h"
@@ -113,6 +115,9 @@ Window1::Window1(MenuBar1 *menuBar, QWidget *parent)
 
 Window1::~Window1()
 {
+    // A decode still running would deliver to a window that is gone.
+    m_decoder.clear();
+    m_decoder.waitForDone();
     // Destroying the widgets moves the focus; the text session is gone by then.
     disconnect(EditField1, nullptr, this, nullptr);
     if (Globals::theBox == ListBox1 || Globals::theBox == ListBox2 || Globals::theBox == uninstalledList)
@@ -136,6 +141,8 @@ void Window1::buildControls()
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
     Canvas1->setAccessibleName(tr("Preview"));
     m_layout->add(Canvas1, QRect(368, 34, 498, 428), Edge::AllEdges);
+    connect(Canvas1, &PreviewCanvas::resized, this, &Window1::refitPicture);
+    m_decoder.setMaxThreadCount(1);
 
     ListBox1 = makeList(m_content, QStringLiteral("ListBox1"), tr("Installed designs (browse)"),
         tr("Installed designs (Browse)"));
@@ -228,8 +235,12 @@ void Window1::buildControls()
 
 bool Window1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_content && event->type() == QEvent::Resize)
+    if (watched == m_content && event->type() == QEvent::Resize) {
         m_layout->apply(m_content->size());
+        // The lists follow the window's bottom edge, the bar does not: after
+        // a shrink the bar moves up so the user list keeps its minimum.
+        WindowSplitter1->keepLimits();
+    }
     return smartWindow::eventFilter(watched, event);
 }
 
@@ -298,8 +309,7 @@ void Window1::Open()
 {
     EditField1->setVisible(false);
     getDesigns();
-    Globals::theImage = Pictures::kstlsplash();
-    Canvas1->update();
+    setPreview(Pictures::kstlsplash());
     setToolbarStates(ToolbarStates::allDisabled());
     Event_EnableMenuItems();
 }
@@ -517,7 +527,7 @@ void Window1::listChanged(FileLister *list)
     const QString path = hasRow ? list->cellText(row, 1) : QString();
     const Classification::ItemKind kind = Classification::classifyRow(hasRow, rowText, path);
     const bool hasThumbnailPng = kind == Classification::ItemKind::DesignFolder
-        && QFileInfo::exists(path + QStringLiteral("/thumbnail.png"));
+        && RegularFile::isRegular(path + QStringLiteral("/thumbnail.png"));
     setToolbarStates(afterSelection(roleOf(list), kind, rowText, hasThumbnailPng, toolbarStates()));
     if (list == ListBox1)
         ListBox1_Change();
@@ -525,6 +535,10 @@ void Window1::listChanged(FileLister *list)
         ListBox2_Change();
     else
         uninstalledList_Change();
+    // Showing a picture may have found it damaged: it is then an other file.
+    if (kind == Classification::ItemKind::PictureFile && list->selectedRow() == row
+        && Classification::classifyRow(hasRow, rowText, path) != kind)
+        updateToolbarForSelection(list);
     Event_EnableMenuItems();
 }
 
@@ -565,6 +579,18 @@ void Window1::keepLinkedFileShown(FileLister *changed)
     Event_EnableMenuItems();
 }
 
+void Window1::updateToolbarForSelection(FileLister *list)
+{
+    const int row = list->selectedRow();
+    const bool hasRow = row >= 0;
+    const QString rowText = hasRow ? list->cellText(row, 0) : QString();
+    const QString path = hasRow ? list->cellText(row, 1) : QString();
+    const Classification::ItemKind kind = Classification::classifyRow(hasRow, rowText, path);
+    const bool hasThumbnailPng = kind == Classification::ItemKind::DesignFolder
+        && RegularFile::isRegular(path + QStringLiteral("/thumbnail.png"));
+    setToolbarStates(afterSelection(roleOf(list), kind, rowText, hasThumbnailPng, toolbarStates()));
+}
+
 QSize Window1::previewSize() const
 {
     return Canvas1->size();
@@ -576,45 +602,142 @@ void Window1::showPreviewSide()
     EditField1->setVisible(false);
 }
 
-void Window1::showPicture(const PreviewPicture &picture, const QString &prefix)
+void Window1::setPreview(const Picture &picture, const QString &message)
 {
-    Globals::theImage = picture.picture;
-    Canvas1->update();
-    StaticText3->setText(
-        prefix + QStringLiteral("%1 x %2").arg(picture.size.width()).arg(picture.size.height()));
+    ++m_previewGeneration;
+    m_decoder.clear();
+    m_request = {};
+    m_shown = {};
+    Canvas1->setPicture(picture, message);
 }
 
 bool Window1::showPictureFile(const QString &path, const QString &prefix)
 {
-    if (!QFileInfo::exists(path))
+    // Only the header is read here: a picture too large to decode, or not a
+    // regular file at all, is never handed to a decoder.
+    const PictureCheck::Header header = PictureCheck::examine(path);
+    if (header.verdict == PictureCheck::Verdict::NotAPicture)
         return false;
-    const PreviewPicture picture = PreviewPicture::load(path, previewSize());
-    if (!picture.picture)
-        return false;
-    showPicture(picture, prefix);
+    const QString sizeText = QStringLiteral("%1 x %2").arg(header.size.width()).arg(header.size.height());
+    StaticText3->setText(prefix + sizeText + linkNote(path));
+    if (header.verdict != PictureCheck::Verdict::Picture) {
+        setPreview(nullptr, PictureCheck::reason(header));
+        return true;
+    }
+    requestPicture({ path, prefix, nullptr, Globals::theBox }, header.decodeCost, false);
     return true;
+}
+
+void Window1::requestPicture(const PreviewRequest &request, qint64 decodeCost, bool keepShown)
+{
+    if (!keepShown)
+        setPreview(nullptr);
+    const quint64 generation = ++m_previewGeneration;
+    m_decoder.clear();
+    m_request = request;
+    const QSize canvas = previewSize();
+    if (decodeCost <= PictureCheck::quickDecodeCost) {
+        pictureDecoded(generation, PreviewPicture::load(request.path, canvas));
+        return;
+    }
+    if (!keepShown)
+        Canvas1->setPicture(nullptr, tr("Loading the picture…"));
+    const QPointer<Window1> window(this);
+    const QString path = request.path;
+    m_decoder.start([window, generation, path, canvas] {
+        const PreviewPicture picture = PreviewPicture::load(path, canvas);
+        QMetaObject::invokeMethod(
+            window,
+            [window, generation, picture] {
+                if (window)
+                    window->pictureDecoded(generation, picture);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Window1::pictureDecoded(quint64 generation, const PreviewPicture &picture)
+{
+    if (generation != m_previewGeneration)
+        return; // a later selection has taken the preview
+    m_shown = picture;
+    if (picture.picture) {
+        Canvas1->setPicture(picture.picture);
+        return;
+    }
+    if (m_request.fallback) {
+        Canvas1->setPicture(m_request.fallback);
+        return;
+    }
+    Canvas1->setPicture(nullptr, picture.reason);
+    // The picture's data turned out damaged: the row is an other file now.
+    if (m_request.list && picture.verdict == PictureCheck::Verdict::Damaged && !m_request.prefix.isNull())
+        updateToolbarForSelection(m_request.list);
+}
+
+void Window1::refitPicture()
+{
+    if (m_request.path.isEmpty() || !m_shown.needsRefit(previewSize()))
+        return;
+    const PictureCheck::Header header = PictureCheck::examine(m_request.path);
+    if (header.verdict == PictureCheck::Verdict::Picture)
+        requestPicture(m_request, header.decodeCost, true);
 }
 
 void Window1::applyThumbnailChoice(const QString &design)
 {
+    // A thumbnail that is not a regular file (a FIFO, say) is no thumbnail.
     const QString tiff = design + QStringLiteral("/thumbnail.tiff");
     const QString png = design + QStringLiteral("/thumbnail.png");
-    if (QFileInfo::exists(tiff)) {
-        Globals::theImage = PreviewPicture::load(tiff, previewSize()).picture;
+    const bool hasTiff = RegularFile::isRegular(tiff);
+    if (!hasTiff && !RegularFile::isRegular(png)) {
+        setPreview(Pictures::folderLRG());
         return;
     }
-    const PreviewPicture thumbnail
-        = QFileInfo::exists(png) ? PreviewPicture::load(png, previewSize()) : PreviewPicture();
-    Globals::theImage = thumbnail.picture ? thumbnail.picture : Pictures::folderLRG();
+    const QString path = hasTiff ? tiff : png;
+    const PictureCheck::Header header = PictureCheck::examine(path);
+    if (header.verdict == PictureCheck::Verdict::Picture) {
+        requestPicture({ path, QString(), hasTiff ? nullptr : Pictures::folderLRG(), nullptr },
+            header.decodeCost, false);
+    } else if (!hasTiff && header.verdict == PictureCheck::Verdict::NotAPicture) {
+        setPreview(Pictures::folderLRG());
+    } else {
+        setPreview(nullptr, PictureCheck::reason(header));
+    }
 }
 
 bool Window1::showDesignThumbnail(bool designName, const QFileInfo &item)
 {
     if (!designName || !item.isDir())
         return false;
-    applyThumbnailChoice(item.filePath());
-    Canvas1->update();
+    StaticText3->setText(linkNote(item.filePath()));
+    const QString problem = FolderAccess::readProblem(item.filePath());
+    if (!problem.isEmpty())
+        setPreview(nullptr, problem);
+    else
+        applyThumbnailChoice(item.filePath());
+    return true;
+}
+
+QString Window1::linkNote(const QString &path)
+{
+    const QFileInfo item(path);
+    if (!item.isSymLink())
+        return {};
+    return tr(" (link to %1)").arg(QDir::toNativeSeparators(item.symLinkTarget()));
+}
+
+bool Window1::showUnopenable(FileLister *list, const QString &path)
+{
+    QString reason = list->selectedRowProblem();
+    if (reason.isEmpty() && QFileInfo(path).isDir())
+        reason = FolderAccess::readProblem(path);
+    if (reason.isEmpty())
+        return false;
+    m_text->writeBack(true);
+    showPreviewSide();
     StaticText3->setText(QString());
+    setPreview(nullptr, reason);
     return true;
 }
 
@@ -624,6 +747,7 @@ void Window1::loadTextFile(const QString &path, bool readOnly, bool linkForEdits
     StaticText3->setText(QString());
     EditField1->setFileName(path);
     m_text->load(path, readOnly, linkForEdits);
+    StaticText3->setText(linkNote(path).trimmed());
     EditField1->setVisible(true);
 }
 
@@ -644,14 +768,15 @@ void Window1::ListBox1_Change()
     const QString rowText = ListBox1->cellText(row, 0);
     const QFileInfo item(ListBox1->cellText(row, 1));
     const bool designName = Classification::hasDesignName(rowText);
+    if (showUnopenable(ListBox1, item.filePath()))
+        return;
     if (showDesignThumbnail(designName, item))
         return;
     StaticText3->setVisible(true);
     if (!designName && showPictureFile(item.filePath(), tr("Image Size: ")))
         return;
     if (item.exists() && item.isDir()) {
-        Globals::theImage.reset();
-        Canvas1->update();
+        setPreview(nullptr);
         return;
     }
     if (item.exists()) {
@@ -664,7 +789,7 @@ void Window1::ListBox2_Change()
 {
     const int row = ListBox2->selectedRow();
     if (row < 0) {
-        Globals::theImage = Pictures::kstlsplash();
+        setPreview(Pictures::kstlsplash());
         StaticText3->setVisible(true);
         return;
     }
@@ -672,6 +797,8 @@ void Window1::ListBox2_Change()
     const QString rowText = ListBox2->cellText(row, 0);
     const QFileInfo item(ListBox2->cellText(row, 1));
     const bool designName = Classification::hasDesignName(rowText);
+    if (showUnopenable(ListBox2, item.filePath()))
+        return;
     if (showDesignThumbnail(designName, item))
         return;
     m_text->writeBack(true);
@@ -690,9 +817,10 @@ void Window1::uninstalledList_Change()
     const QString rowText = row >= 0 ? uninstalledList->cellText(row, 0) : QString();
     const QFileInfo item(row >= 0 ? uninstalledList->cellText(row, 1) : QString());
     const bool designName = Classification::hasDesignName(rowText);
+    if (row >= 0 && showUnopenable(uninstalledList, item.filePath()))
+        return;
     if (!designName && row >= 0 && item.isDir()) {
-        Globals::theImage = Pictures::folderLRG();
-        Canvas1->update();
+        setPreview(Pictures::folderLRG());
         StaticText3->setText(QString());
         return;
     }
@@ -792,9 +920,9 @@ bool Window1::_EditCopy_Action()
 {
     const QString path = selectedPath(Globals::theBox);
     if (!path.isEmpty()) {
-        const QImage picture(path);
-        if (!picture.isNull())
-            QGuiApplication::clipboard()->setImage(picture);
+        const PictureCheck::Decoded picture = PictureCheck::decode(path, QSize());
+        if (!picture.image.isNull())
+            QGuiApplication::clipboard()->setImage(picture.image);
     }
     if (EditField1->hasFocus())
         EditField1->copy();

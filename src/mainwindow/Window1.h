@@ -6,10 +6,13 @@
 #include "placement/smartWindow.h"
 #include "textview/TextViewSettings.h"
 
+#include "mainwindow/PreviewPicture.h"
+
 #include <memory>
 
 #include <QHash>
 #include <QPointer>
+#include <QThreadPool>
 
 class AnchoredLayout;
 class DesignOperations;
@@ -18,6 +21,7 @@ class BackdropCanvas;
 class FileLister;
 class MenuBar1;
 class PreviewCanvas;
+class QTreeWidgetItem;
 class QFileInfo;
 class QGroupBox;
 class QLabel;
@@ -26,7 +30,6 @@ class QTimer;
 class SpellChecker;
 class TextSession;
 class Toolbar1;
-struct PreviewPicture;
 class WindowSplitter;
 
 // The main window: the three design lists on the left, the preview or the
@@ -95,6 +98,9 @@ public:
     QString getType() const;
     // Sets the menu items that only the main window enables.
     void Event_EnableMenuItems();
+
+    // Whether a picture is being decoded away from the user interface.
+    bool decodingPicture() const { return m_decoder.activeThreadCount() > 0; }
 
     ToolbarStates toolbarStates() const;
     void setToolbarStates(const ToolbarStates &states);
@@ -173,9 +179,31 @@ private:
     static QString selectedPath(const FileLister *list);
 
     void showPreviewSide();
-    void showPicture(const PreviewPicture &picture, const QString &prefix);
-    // Shows the file with the prefix when it is a picture; false otherwise.
+    // Every change of the preview's picture goes through here: it also
+    // abandons any decode still under way for an earlier selection.
+    void setPreview(const Picture &picture, const QString &message = QString());
+    // Shows the file with the prefix (and its size) when it is a picture by
+    // its header: decoded, or a message saying why it cannot be; false when
+    // it is not a picture at all.
     bool showPictureFile(const QString &path, const QString &prefix);
+    // A picture (or thumbnail, with no size label when prefix is null) to be
+    // decoded for the preview; fallback is shown when the file is no picture.
+    struct PreviewRequest {
+        QString path;
+        QString prefix;
+        Picture fallback;
+        FileLister *list = nullptr;
+    };
+    void requestPicture(const PreviewRequest &request, qint64 decodeCost, bool keepShown);
+    void pictureDecoded(quint64 generation, const PreviewPicture &picture);
+    void refitPicture();
+    // Sets the toolbar for the list's selected row from what it is now.
+    void updateToolbarForSelection(FileLister *list);
+    // Text for the size label of a row that is a link ("", when it is not).
+    static QString linkNote(const QString &path);
+    // A row that cannot be opened (a folder that cannot be read, a name the
+    // system cannot give back) shows why in the preview; false for any other.
+    bool showUnopenable(FileLister *list, const QString &path);
     void applyThumbnailChoice(const QString &design);
     // A design folder shows its thumbnail and no size; false for anything else.
     bool showDesignThumbnail(bool designName, const QFileInfo &item);
@@ -202,4 +230,13 @@ private:
     QPointer<findWindow> m_findWindow;
     TextViewSettings m_viewSettings;
     std::unique_ptr<SpellChecker> m_spellChecker;
+
+    // The picture on show and how it was asked for, so a larger preview
+    // decodes it again at the new size.
+    PreviewRequest m_request;
+    PreviewPicture m_shown;
+    quint64 m_previewGeneration = 0;
+    // One decode at a time; a newer selection drops the queued ones and
+    // ignores the result of the one running.
+    QThreadPool m_decoder;
 };

@@ -18,6 +18,10 @@ public:
     // Moves the bar's top to y, as far as the minimum sizes allow.
     void moveBarTo(int y);
 
+    // Moves the bar back within the minimum sizes after the controls were
+    // resized from outside (the window shrank).
+    void keepLimits() { moveBarTo(y()); }
+
     // The highest and lowest tops the bar may take with the controls as they are.
     int minimumTop() const;
     int maximumTop() const;

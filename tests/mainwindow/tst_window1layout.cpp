@@ -457,7 +457,9 @@ void Window1LayoutTest::contentCannotShrinkBelowTheMinimum()
     // The preview and the size label keep their distances at the smallest size.
     QCOMPARE(window()->Canvas1->geometry(), QRect(368, 34, 455, 299));
     QCOMPARE(window()->StaticText3->geometry(), QRect(570, 343, 253, 20));
-    QCOMPARE(window()->ListBox2->geometry(), QRect(0, 285, 337, 88));
+    // The user list keeps its 150 pixels: the bar moves up to leave them.
+    QCOMPARE(window()->ListBox2->geometry(), QRect(0, 223, 337, 150));
+    QCOMPARE(window()->WindowSplitter1->geometry(), QRect(0, 213, 337, 8));
 }
 
 void Window1LayoutTest::splitterSharesTheHeight_data()
