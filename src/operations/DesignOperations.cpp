@@ -140,7 +140,7 @@ void DesignOperations::Delete()
              ToolbarItem::EditText, ToolbarItem::EditImage, ToolbarItem::Replace })
         states.setEnabled(item, false);
     w.setToolbarStates(states);
-    Globals::theImage = Pictures::kstlsplash();
+    w.Canvas1->setPicture(Pictures::kstlsplash());
     w.Canvas1->setVisible(true);
     w.Canvas1->repaint();
     w.emptyTextView();
@@ -191,7 +191,7 @@ void DesignOperations::Designs()
             return;
         if (!w.writeBackText(true))
             return;
-        Globals::theImage = Pictures::kstlsplash();
+        w.Canvas1->setPicture(Pictures::kstlsplash());
         w.Canvas1->setVisible(true);
         w.EditField1->setVisible(false);
         w.Canvas1->repaint();
@@ -212,7 +212,7 @@ void DesignOperations::Designs()
         w.uninstalledList->setFocus();
         // The list is current even where the window has no focus to give.
         Globals::theBox = w.uninstalledList;
-        Globals::theImage = Pictures::kstlsplash();
+        w.Canvas1->setPicture(Pictures::kstlsplash());
         w.uninstalledList->setHeading(QFileInfo(folder).fileName() + tr(" (browse/edit)"));
         w.uninstalledList->setFocus();
         // Nothing is selected in the new list: the item commands wait for a row.
@@ -243,7 +243,7 @@ void DesignOperations::Designs()
         w.setToolbarStates(ToolbarStates::allDisabled());
     }
     if (w.selRow < 0) {
-        Globals::theImage = Pictures::kstlsplash();
+        w.Canvas1->setPicture(Pictures::kstlsplash());
         w.Canvas1->setVisible(true);
         w.EditField1->setVisible(false);
         w.Canvas1->repaint();
