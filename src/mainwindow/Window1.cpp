@@ -23,6 +23,9 @@
 #include "prefs/EditorApps.h"
 #include "prefs/PrefsDictionary.h"
 #include "textview/SpellChecker.h"
+#include "update/VersionCheck.h"
+#include "update/VersionCheckSocket.h"
+#include "update/newVersionWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -312,6 +315,37 @@ void Window1::Open()
     setPreview(Pictures::kstlsplash());
     setToolbarStates(ToolbarStates::allDisabled());
     Event_EnableMenuItems();
+    startVersionCheck();
+}
+
+void Window1::startVersionCheck()
+{
+    if (VersionCheckSocket1)
+        return; // once a run
+    VersionCheckSocket1 = new VersionCheckSocket(this);
+    VersionCheckSocket1->setObjectName(QStringLiteral("VersionCheckSocket1"));
+    connect(VersionCheckSocket1, &VersionCheckSocket::Event_DownloadComplete, this,
+        [this](const QUrl &, int, const QByteArray &body) { VersionCheckSocket1_DownloadComplete(body); });
+    VersionCheck::doVersionCheck(*VersionCheckSocket1, VersionCheck::versionFileAddress());
+}
+
+newVersionWindow *Window1::versionNotice() const
+{
+    return m_versionNotice;
+}
+
+void Window1::VersionCheckSocket1_DownloadComplete(const QByteArray &body)
+{
+    const std::optional<VersionNotice> notice = VersionCheck::Event_DownloadComplete(body);
+    if (!notice || m_versionNotice)
+        return;
+    // Modal without a nested event loop: the answer comes through its buttons.
+    m_versionNotice = new newVersionWindow(this);
+    m_versionNotice->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_versionNotice->setNotice(notice->text);
+    m_versionNotice->show();
+    m_versionNotice->raise();
+    m_versionNotice->activateWindow();
 }
 
 void Window1::closeEvent(QCloseEvent *event)

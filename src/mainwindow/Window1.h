@@ -31,6 +31,8 @@ class SpellChecker;
 class TextSession;
 class Toolbar1;
 class WindowSplitter;
+class VersionCheckSocket;
+class newVersionWindow;
 
 // The main window: the three design lists on the left, the preview or the
 // text view on the right, the design commands in the toolbar. Closing it ends
@@ -73,6 +75,7 @@ public:
     Toolbar1 *Toolbar11 = nullptr;
     TextView *EditField1 = nullptr;
     QTimer *Timer1 = nullptr;
+    VersionCheckSocket *VersionCheckSocket1 = nullptr;
 
     MenuBar1 *menus() const { return m_menuBar; }
 
@@ -120,6 +123,8 @@ public:
     // changed) when the view does not accept it.
     bool replaceViewText(const QString &text);
     findWindow *findDialog() const { return m_findWindow; }
+    // The new-version notice, once it has been shown.
+    newVersionWindow *versionNotice() const;
 
     void ListBox1_Change();
     void ListBox2_Change();
@@ -218,6 +223,8 @@ private:
     QSize previewSize() const;
     // Undo, Redo, Cut and Go to Line apply only to a shown, editable text.
     void enableTextItems();
+    void startVersionCheck();
+    void VersionCheckSocket1_DownloadComplete(const QByteArray &body);
 
     MenuBar1 *m_menuBar = nullptr;
     QWidget *m_content = nullptr;
@@ -239,4 +246,5 @@ private:
     // One decode at a time; a newer selection drops the queued ones and
     // ignores the result of the one running.
     QThreadPool m_decoder;
+    QPointer<newVersionWindow> m_versionNotice;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,16 @@ QString displayName(const QString &applicationPath);
 QString iconName(const QString &applicationPath);
 
 bool isApplication(const QString &path);
+
+struct InstalledApplication {
+    QString path; // absolute: a desktop entry on Linux, a bundle on macOS
+    QString name;
+    QString iconName; // as iconName() gives it
+};
+
+// The applications the desktop shows its user (on Linux, desktop entries that
+// are not hidden), sorted by name.
+QList<InstalledApplication> installedApplications();
 
 // Qt file dialog filters that show the applications a chooser may pick.
 QStringList applicationNameFilters();

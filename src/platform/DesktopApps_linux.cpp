@@ -10,6 +10,7 @@
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -105,6 +106,28 @@ bool isApplication(const QString &path)
     if (isDesktopEntryName(path))
         return loadEntry(path) != nullptr;
     return isExecutableFile(path);
+}
+
+QList<InstalledApplication> installedApplications()
+{
+    QList<InstalledApplication> applications;
+    GList *all = g_app_info_get_all();
+    for (GList *node = all; node; node = node->next) {
+        GAppInfo *info = G_APP_INFO(node->data);
+        if (G_IS_DESKTOP_APP_INFO(info) && g_app_info_should_show(info)) {
+            const QString path = fromFileName(g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
+            const char *name = g_app_info_get_display_name(info);
+            if (!path.isEmpty())
+                applications.append(
+                    { path, name ? QString::fromUtf8(name) : QFileInfo(path).fileName(), iconName(path) });
+        }
+    }
+    g_list_free_full(all, g_object_unref);
+    std::sort(applications.begin(), applications.end(),
+        [](const InstalledApplication &a, const InstalledApplication &b) {
+            return QString::localeAwareCompare(a.name, b.name) < 0;
+        });
+    return applications;
 }
 
 QStringList applicationNameFilters()

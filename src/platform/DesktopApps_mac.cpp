@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -48,6 +49,16 @@ bool isApplication(const QString &path)
 {
     const QFileInfo info(path);
     return info.isDir() && info.fileName().endsWith(bundleSuffix, Qt::CaseInsensitive);
+}
+
+QList<InstalledApplication> installedApplications()
+{
+    QList<InstalledApplication> applications;
+    const QFileInfoList bundles = QDir(Paths::applicationsFolder())
+                                      .entryInfoList({ QStringLiteral("*.app") }, QDir::Dirs, QDir::Name);
+    for (const QFileInfo &bundle : bundles)
+        applications.append({ bundle.absoluteFilePath(), displayName(bundle.absoluteFilePath()), {} });
+    return applications;
 }
 
 QStringList applicationNameFilters()

@@ -23,11 +23,30 @@ struct AlertRequest {
     bool showCancel = true; // the platform's own Cancel button
 };
 
+// A question whose three buttons are named by role: the default button
+// (Return), the cancel button (Escape) and an alternate one. The answer is
+// the role of the button that closed it; closing the window counts as Cancel.
+struct QuestionRequest {
+    AlertIcon icon = AlertIcon::Caution;
+    QString message;
+    QString explanation;
+    QString actionCaption;
+    QString cancelCaption;
+    QString alternateCaption;
+};
+
 struct ChooseFileRequest {
     QString title;
     QStringList nameFilters; // Qt-style filters ("Images (*.png *.jpg)"); empty: any item
     QString startFolder;
     bool allowBundles = false; // folders may be chosen as items (application bundles)
+};
+
+// A choice of application: on Linux the installed applications by name and
+// icon, with a way to pick any executable; on macOS an application bundle.
+struct ChooseApplicationRequest {
+    QString title;
+    QString startFolder; // where the way to pick any file starts
 };
 
 struct ChooseFolderRequest {
@@ -77,8 +96,11 @@ public:
 
     virtual void message(const QString &text) = 0;
     virtual AlertButton alert(const AlertRequest &request) = 0;
+    virtual AlertButton question(const QuestionRequest &request) = 0;
     // The chosen path, or an empty string when the user cancelled.
     virtual QString chooseFile(const ChooseFileRequest &request) = 0;
+    // The chosen application's absolute path, or an empty string.
+    virtual QString chooseApplication(const ChooseApplicationRequest &request) = 0;
     virtual QString chooseFolder(const ChooseFolderRequest &request) = 0;
     virtual QString saveFile(const SaveFileRequest &request) = 0;
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;

@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "update/rules/SiteAddress.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -35,12 +37,15 @@ QString resource(const QString &fileName)
     return resourcesFolder() + QLatin1Char('/') + fileName;
 }
 
+SiteAddress::Site site()
+{
+    return SiteAddress::chooseSite(
+        QStringLiteral(KESTRELBOX_SITE_URL), qgetenv(SiteAddress::overrideVariable));
+}
+
 QString siteUrl()
 {
-    QString url = QStringLiteral(KESTRELBOX_SITE_URL);
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
-    return url;
+    return site().url.toString();
 }
 
 } // namespace Paths

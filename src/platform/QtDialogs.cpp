@@ -1,6 +1,7 @@
 #include "platform/QtDialogs.h"
 
 #include "operations/renameWindow.h"
+#include "platform/ApplicationChooser.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -87,6 +88,26 @@ AlertButton QtDialogs::alert(const AlertRequest &request)
     return AlertButton::Cancel;
 }
 
+AlertButton QtDialogs::question(const QuestionRequest &request)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setIcon(messageBoxIcon(request.icon));
+    box.setText(request.message);
+    box.setInformativeText(request.explanation);
+    QPushButton *action = box.addButton(request.actionCaption, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(request.cancelCaption, QMessageBox::RejectRole);
+    QPushButton *alternate = box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
+    box.setDefaultButton(action);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == action)
+        return AlertButton::Action;
+    if (box.clickedButton() == alternate)
+        return AlertButton::Alternate;
+    return AlertButton::Cancel;
+}
+
 QString QtDialogs::chooseFile(const ChooseFileRequest &request)
 {
     BundleFileDialog chooser(dialogParent(), request.title, request.startFolder);
@@ -99,6 +120,16 @@ QString QtDialogs::chooseFile(const ChooseFileRequest &request)
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return {};
     return chooser.selectedFiles().constFirst();
+}
+
+QString QtDialogs::chooseApplication(const ChooseApplicationRequest &request)
+{
+    ApplicationChooser chooser(dialogParent());
+    chooser.setWindowTitle(request.title);
+    chooser.setStartFolder(request.startFolder);
+    if (chooser.exec() != QDialog::Accepted)
+        return {};
+    return chooser.chosenPath();
 }
 
 QString QtDialogs::chooseFolder(const ChooseFolderRequest &request)

@@ -8,7 +8,9 @@ class QtDialogs : public Dialogs
 public:
     void message(const QString &text) override;
     AlertButton alert(const AlertRequest &request) override;
+    AlertButton question(const QuestionRequest &request) override;
     QString chooseFile(const ChooseFileRequest &request) override;
+    QString chooseApplication(const ChooseApplicationRequest &request) override;
     QString chooseFolder(const ChooseFolderRequest &request) override;
     QString saveFile(const SaveFileRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;

@@ -75,11 +75,27 @@ AlertButton ScriptedDialogs::alert(const AlertRequest &request)
     return takeAnswer(Kind::Alert, Answer::Type::Button).button;
 }
 
+AlertButton ScriptedDialogs::question(const QuestionRequest &request)
+{
+    Shown entry { Kind::Question, {}, request.message, request.explanation,
+        { request.actionCaption, request.cancelCaption, request.alternateCaption }, {}, {}, {} };
+    entry.icon = request.icon;
+    m_shown.append(entry);
+    return takeAnswer(Kind::Question, Answer::Type::Button).button;
+}
+
 QString ScriptedDialogs::chooseFile(const ChooseFileRequest &request)
 {
     Shown entry { Kind::ChooseFile, request.title, {}, {}, {}, request.nameFilters, request.startFolder, {} };
     m_shown.append(entry);
     return takePath(Kind::ChooseFile);
+}
+
+QString ScriptedDialogs::chooseApplication(const ChooseApplicationRequest &request)
+{
+    Shown entry { Kind::ChooseApplication, request.title, {}, {}, {}, {}, request.startFolder, {} };
+    m_shown.append(entry);
+    return takePath(Kind::ChooseApplication);
 }
 
 QString ScriptedDialogs::chooseFolder(const ChooseFolderRequest &request)

@@ -15,7 +15,9 @@ public:
     enum class Kind {
         Message,
         Alert,
+        Question,
         ChooseFile,
+        ChooseApplication,
         ChooseFolder,
         SaveFile,
         ChooseColor,
@@ -30,7 +32,7 @@ public:
         QString title;
         QString message;
         QString explanation;
-        QStringList buttons;
+        QStringList buttons; // a question's: action, cancel, alternate
         QStringList nameFilters;
         QString startFolder;
         QString suggestedName;
@@ -79,7 +81,9 @@ public:
 
     void message(const QString &text) override;
     AlertButton alert(const AlertRequest &request) override;
+    AlertButton question(const QuestionRequest &request) override;
     QString chooseFile(const ChooseFileRequest &request) override;
+    QString chooseApplication(const ChooseApplicationRequest &request) override;
     QString chooseFolder(const ChooseFolderRequest &request) override;
     QString saveFile(const SaveFileRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
