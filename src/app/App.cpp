@@ -22,6 +22,8 @@ App::App(QObject *parent)
         &App::_HelpUsersGuide_Action);
     connect(m_menuBar->item(QStringLiteral("FileAboutKestrelbox")), &QAction::triggered, this,
         &App::_FileAboutKestrelbox_Action);
+    connect(m_menuBar->item(QStringLiteral("FilePreferences")), &QAction::triggered, this,
+        &App::_FilePreferences_Action);
     // Quit closes the windows; closing the main window ends the program.
     connect(m_menuBar->item(QStringLiteral("FileQuit")), &QAction::triggered, qApp,
         &QApplication::closeAllWindows, Qt::QueuedConnection);
@@ -29,6 +31,7 @@ App::App(QObject *parent)
 
 App::~App()
 {
+    delete m_prefsWindow;
     delete m_aboutWindow;
     if (m_mainWindow)
         delete m_mainWindow; // owns the menu bar
@@ -78,4 +81,16 @@ void App::_FileAboutKestrelbox_Action()
     m_aboutWindow->show();
     m_aboutWindow->raise();
     m_aboutWindow->activateWindow();
+}
+
+void App::_FilePreferences_Action()
+{
+    // Each opening after a close builds the window afresh from the editors in use.
+    if (!m_prefsWindow) {
+        m_prefsWindow = new prefsWindow(m_mainWindow);
+        m_prefsWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_prefsWindow->show();
+    m_prefsWindow->raise();
+    m_prefsWindow->activateWindow();
 }

@@ -5,6 +5,7 @@
 
 #include "app/aboutWindow.h"
 #include "mainwindow/Window1.h"
+#include "prefs/prefsWindow.h"
 
 class MenuBar1;
 
@@ -32,6 +33,10 @@ public:
 
     void _HelpUsersGuide_Action();
     void _FileAboutKestrelbox_Action();
+    void _FilePreferences_Action();
+
+    // The preferences window while it is open.
+    prefsWindow *preferencesWindow() const { return m_prefsWindow; }
 
 Q_SIGNALS:
     // Emitted after the preferences file has been written at exit.
@@ -41,5 +46,6 @@ private:
     MenuBar1 *m_menuBar = nullptr; // owned by the main window once it is shown
     QPointer<Window1> m_mainWindow;
     QPointer<aboutWindow> m_aboutWindow;
+    QPointer<prefsWindow> m_prefsWindow;
     bool m_closed = false;
 };

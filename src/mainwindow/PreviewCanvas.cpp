@@ -2,6 +2,11 @@
 
 #include "mainwindow/PreviewGeometry.h"
 #include "platform/Pictures.h"
+#include "prefs/FileTypes1.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -11,6 +16,40 @@ PreviewCanvas::PreviewCanvas(QWidget *parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
+}
+
+bool PreviewCanvas::acceptsDrop(const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            return FileTypes1::admits(FileTypes1::pImage, url.toLocalFile());
+    }
+    return false;
+}
+
+void PreviewCanvas::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() && acceptsDrop(event->mimeData()->urls()))
+        event->acceptProposedAction();
+}
+
+void PreviewCanvas::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasUrls() && acceptsDrop(event->mimeData()->urls()))
+        event->acceptProposedAction();
+}
+
+void PreviewCanvas::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasUrls() || !acceptsDrop(event->mimeData()->urls()))
+        return;
+    event->acceptProposedAction();
+    // The drop ends before the work (and its questions) begins, so the
+    // dragging application is not kept waiting.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    QMetaObject::invokeMethod(
+        this, [this, urls] { Q_EMIT DropObject(urls); }, Qt::QueuedConnection);
 }
 
 void PreviewCanvas::setPicture(const Picture &picture, const QString &message)

@@ -6,6 +6,8 @@
 #include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
 #include "find/findWindow.h"
+#include "images/ImageReplacement.h"
+#include "images/rules/ReplacementRules.h"
 #include "mainwindow/AnchoredLayout.h"
 #include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/PreviewCanvas.h"
@@ -21,6 +23,7 @@
 #include "platform/Pictures.h"
 #include "platform/RegularFile.h"
 #include "prefs/EditorApps.h"
+#include "prefs/FileTypes1.h"
 #include "prefs/PrefsDictionary.h"
 #include "textview/SpellChecker.h"
 #include "update/VersionCheck.h"
@@ -226,6 +229,7 @@ void Window1::buildControls()
         connect(list, &FileLister::Change, this, [this, list] { listChanged(list); });
     }
     connect(ListBox2, &FileLister::DoubleClick, this, &Window1::ListBox2_DoubleClick);
+    connect(Canvas1, &PreviewCanvas::DropObject, this, &Window1::Canvas1_DropObject);
     connect(uninstalledList, &FileLister::DoubleClick, this, &Window1::uninstalledList_DoubleClick);
     // Coming back from another application shows the user list's item as it
     // is on disk now; switching between this program's own windows does not.
@@ -913,6 +917,119 @@ void Window1::UpdateEdit()
         ListBox2->setExpanded(row, false);
     ListBox2->setSelectedRow(-1);
     ListBox2->setSelectedRow(row);
+}
+
+void Window1::askToSelectAnImage()
+{
+    dialogs().beep();
+    dialogs().message(tr("Please select an image to replace."));
+    Canvas1->repaint();
+}
+
+void Window1::replaceImage()
+{
+    FileLister *list = Globals::theBox;
+    if (!list)
+        return;
+    const int row = list->selectedRow();
+    if (row < 0) {
+        askToSelectAnImage();
+        return;
+    }
+    const QFileInfo old(list->cellText(row, 1));
+    if (!old.exists() || old.isDir())
+        return;
+    const QString chosen = dialogs().chooseFile({ tr("Select a replacement image"),
+        FileTypes1::nameFiltersFor(FileTypes1::pImage), QString(), false });
+    if (chosen.isEmpty())
+        return;
+    replaceImageWith(list, row, chosen);
+}
+
+void Window1::Canvas1_DropObject(const QList<QUrl> &urls)
+{
+    if (Globals::theBox != ListBox2)
+        return;
+    QString dropped;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile()) {
+            dropped = url.toLocalFile();
+            break;
+        }
+    }
+    if (dropped.isEmpty())
+        return;
+    const int row = ListBox2->selectedRow();
+    if (row < 0) {
+        askToSelectAnImage();
+        return;
+    }
+    const QFileInfo old(ListBox2->cellText(row, 1));
+    if (!old.exists() || old.isDir() || !FileTypes1::admits(FileTypes1::pImage, dropped))
+        return;
+    replaceImageWith(ListBox2, row, dropped);
+}
+
+void Window1::replaceImageWith(FileLister *list, int row, const QString &newFile)
+{
+    const QString oldPath = list->cellText(row, 1);
+    const std::optional<ImageReplacement::PictureFile> oldPicture = ImageReplacement::inspect(oldPath);
+    if (!oldPicture)
+        return;
+    const std::optional<ImageReplacement::PictureFile> newPicture = ImageReplacement::inspect(newFile);
+    if (!newPicture)
+        return;
+
+    ImageReplacement::Mode mode = ImageReplacement::Mode::AsItIs;
+    if (ReplacementRules::needsSizeQuestion(oldPicture->size, newPicture->size)) {
+        const ReplacementRules::SizeQuestion question
+            = ReplacementRules::sizeQuestion(oldPicture->size, newPicture->size);
+        const AlertButton answer = dialogs().question({ AlertIcon::Caution, question.message,
+            question.explanation, question.resize, question.dontResize, question.cancel });
+        if (answer == AlertButton::Alternate)
+            return;
+        if (answer == AlertButton::Action)
+            mode = ImageReplacement::Mode::Resized;
+    }
+
+    const ImageReplacement::Outcome outcome = ImageReplacement::replace(oldPath, newFile, mode);
+    const qsizetype slash = oldPath.lastIndexOf(QLatin1Char('/'));
+    const QString name = oldPath.mid(slash + 1);
+    if (!outcome.replaced) {
+        dialogs().message(
+            tr("“%1” could not be replaced: %2. Nothing was changed.").arg(name, outcome.error));
+        return;
+    }
+    // The folder is listed afresh, so its row shows the backup too, and the
+    // picture is selected again and shown as it now is.
+    list->setCellText(row, 1, oldPath);
+    updateReplacement(oldPath.left(slash), name);
+}
+
+void Window1::updateReplacement(const QString &folder, const QString &name)
+{
+    FileLister *list = Globals::theBox;
+    if (!list)
+        return;
+    int start = 0;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->cellText(row, 1) == folder) {
+            list->setExpanded(row, false);
+            list->setExpanded(row, true);
+            start = row;
+            break;
+        }
+    }
+    // Matched by whole path: another folder's file of that name, or one that
+    // differs only in letter case, is not the replaced picture.
+    const QString path = folder + QLatin1Char('/') + name;
+    for (int row = start; row < list->rowCount(); ++row) {
+        if (list->cellText(row, 1) == path) {
+            list->setSelectedRow(-1);
+            list->setSelectedRow(row);
+            return;
+        }
+    }
 }
 
 void Window1::searchText(const QString &s)

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QThreadPool>
+#include <QUrl>
 
 class AnchoredLayout;
 class DesignOperations;
@@ -113,6 +114,15 @@ public:
 
     // Reselects the user list's row so its item is shown afresh from disk.
     void UpdateEdit();
+
+    // Replaces the selected picture of the current list by a picture file the
+    // user chooses (the toolbar's Replace command).
+    void replaceImage();
+    // Picture files dropped on the preview: the first replaces the selected
+    // picture of the user design list.
+    void Canvas1_DropObject(const QList<QUrl> &urls);
+    // Lists folder afresh in the current list and selects its file name.
+    void updateReplacement(const QString &folder, const QString &name);
     // Finds s from where the last search stopped, as find-next does.
     void searchText(const QString &s);
     void showSearchOutcome(const SearchOutcome &outcome);
@@ -224,6 +234,8 @@ private:
     // Undo, Redo, Cut and Go to Line apply only to a shown, editable text.
     void enableTextItems();
     void startVersionCheck();
+    void askToSelectAnImage();
+    void replaceImageWith(FileLister *list, int row, const QString &newFile);
     void VersionCheckSocket1_DownloadComplete(const QByteArray &body);
 
     MenuBar1 *m_menuBar = nullptr;

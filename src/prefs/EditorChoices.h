@@ -1,0 +1,37 @@
+#pragma once
+
+#include "prefs/PrefsDictionary.h"
+
+#include <QString>
+
+#include <array>
+
+// The six kinds of file that each have an editor application, in the order
+// the preferences window shows them, with what each row needs.
+enum class EditorKind { Image, Text, Css, Plist, Html, Java };
+
+struct EditorRow {
+    EditorKind kind;
+    const char *label;
+    const char *initialName; // shown while no existing application is chosen
+    const char *chooserTitle;
+    PrefKey key;
+};
+
+const std::array<EditorRow, 6> &editorRows();
+const EditorRow &editorRow(EditorKind kind);
+
+// The editor global of a kind (Globals::gImageEditor and so on).
+QString &editorGlobal(EditorKind kind);
+
+// What a row shows: the chosen application's path and display name when it
+// exists, otherwise no path and the row's initial name.
+struct EditorDisplay {
+    QString path;
+    QString name;
+};
+EditorDisplay editorDisplay(EditorKind kind);
+
+// Makes path the kind's editor: in the preferences (the image editor also
+// under gPreviewLocation) and in the editor global, so it is used at once.
+void chooseEditor(EditorKind kind, const QString &path);
