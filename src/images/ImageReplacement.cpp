@@ -3,6 +3,7 @@
 #include "images/rules/BackupName.h"
 #include "images/rules/ReplacementRules.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,27 +28,26 @@ QString tr(const char *text)
 
 bool isRegularFile(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && !info.isSymLink();
+    return !QFileInfo(path).isSymLink() && RegularFile::isRegular(path);
 }
 
 std::optional<QByteArray> readWhole(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!isRegularFile(path) || !file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = RegularFile::readAll(path, error, maxPictureBytes);
+    if (!bytes && error->isEmpty())
         *error = tr("the chosen file cannot be read");
-        return std::nullopt;
-    }
-    if (file.size() > maxPictureBytes) {
-        *error = tr("the chosen file is too large");
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
     return bytes;
+}
+
+// A picture read from a regular file only: a FIFO named like a picture would
+// block the reader.
+QImage readPicture(const QString &path)
+{
+    const std::unique_ptr<QFile> file = RegularFile::open(path);
+    if (!file)
+        return {};
+    QImageReader reader(file.get());
+    return reader.read();
 }
 
 // The old picture under the backup name as well: a second link to the same
@@ -83,9 +83,10 @@ namespace ImageReplacement {
 
 std::optional<PictureFile> inspect(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    const std::unique_ptr<QFile> file = RegularFile::open(path);
+    if (!file)
         return std::nullopt;
-    QImageReader reader(path);
+    QImageReader reader(file.get());
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid())
         return std::nullopt;
@@ -111,8 +112,7 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode)
             return outcome;
         bytes = *read;
     } else {
-        QImageReader reader(newPath);
-        const QImage picture = isRegularFile(newPath) ? reader.read() : QImage();
+        const QImage picture = readPicture(newPath);
         if (picture.isNull() || !oldPicture) {
             outcome.error = tr("the picture cannot be read");
             return outcome;

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(AlertButton)
 
@@ -383,6 +384,18 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(m_images), QStringList({ "logo.png" }));
         QCOMPARE(TestFiles::read(m_images + "/logo.png"), m_old);
         QCOMPARE(TestFiles::read(chosen), big);
+    }
+
+    void aFifoNamedLikeAPictureIsIgnored()
+    {
+        const QString fifo = m_root->filePath("pipe.png");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        selectLogo();
+        m_dialogs.answerPath(fifo);
+        m_window->replaceImage();
+        QCOMPARE(entriesOf(m_images), QStringList({ "logo.png" }));
+        QCOMPARE(TestFiles::read(m_images + "/logo.png"), m_old);
+        QVERIFY(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Question).isEmpty());
     }
 
     void aLinkIsNeverWrittenThrough()
