@@ -17,10 +17,8 @@ MenuBar1::MenuBar1(QWidget *parent)
     QMenu *file = addNamedMenu(QStringLiteral("FileMenu"), tr("&File"));
     QAction *quit = addItem(file, QStringLiteral("FileQuit"), tr("&Quit"), QKeySequence::Quit, true);
     quit->setMenuRole(QAction::QuitRole);
-    // Not enabled until there is a preferences window for it to show: an
-    // item that does nothing would only puzzle.
     QAction *preferences = addItem(
-        file, QStringLiteral("FilePreferences"), tr("Preferences..."), QKeySequence(tr("Ctrl+,")), false);
+        file, QStringLiteral("FilePreferences"), tr("Preferences..."), QKeySequence(tr("Ctrl+,")), true);
     preferences->setMenuRole(QAction::PreferencesRole);
     QAction *about = addItem(file, QStringLiteral("FileAboutKestrelbox"), tr("About Kestrelbox"), {}, true);
     about->setMenuRole(QAction::AboutRole);

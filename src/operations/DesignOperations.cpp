@@ -57,7 +57,7 @@ void DesignOperations::Toolbar11_Action(const QString &itemName)
         { "Delete", &DesignOperations::Delete },
         { "EditText", &DesignOperations::EditText },
         { "EditImage", &DesignOperations::EditImage },
-        { "Replace", nullptr }, // picture replacement answers this item itself
+        { "Replace", &DesignOperations::Replace },
         { "Designs", &DesignOperations::Designs },
         { "Sandvox", &DesignOperations::Sandvox },
         { "Colors", &DesignOperations::Colors },
@@ -89,6 +89,11 @@ std::optional<DesignOperations::Selected> DesignOperations::resolveSelected() co
     if (selected.path.isEmpty() || !QDir::isAbsolutePath(selected.path) || !itemExists(selected.path))
         return std::nullopt;
     return selected;
+}
+
+void DesignOperations::Replace()
+{
+    w.replaceImage();
 }
 
 void DesignOperations::Reveal()

@@ -28,6 +28,7 @@ public:
     void Delete();
     void EditText();
     void EditImage();
+    void Replace();
     void Colors();
     void Designs();
     void Sandvox();

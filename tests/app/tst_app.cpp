@@ -238,9 +238,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("quit") << "FileQuit"
                               << "&Quit" << QKeySequence(QKeySequence::Quit) << true;
-        // Nothing to show yet: the preferences window does not exist.
         QTest::newRow("preferences") << "FilePreferences"
-                                     << "Preferences..." << QKeySequence("Ctrl+,") << false;
+                                     << "Preferences..." << QKeySequence("Ctrl+,") << true;
         QTest::newRow("about") << "FileAboutKestrelbox"
                                << "About Kestrelbox" << QKeySequence() << true;
         QTest::newRow("save copy") << "FileSaveAs"

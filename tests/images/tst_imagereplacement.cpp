@@ -135,7 +135,7 @@ private Q_SLOTS:
         m_dialogs.answerPath(chosen);
         if (asked)
             m_dialogs.answerAlert(answer);
-        m_window->replaceImage();
+        m_window->Toolbar11_Action("Replace");
 
         const QList<ScriptedDialogs::Shown> choosers
             = m_dialogs.shownOfKind(ScriptedDialogs::Kind::ChooseFile);
@@ -221,7 +221,7 @@ private Q_SLOTS:
     {
         Globals::theBox = m_window->ListBox2;
         m_window->ListBox2->setSelectedRow(-1);
-        m_window->replaceImage();
+        m_window->Toolbar11_Action("Replace");
         QCOMPARE(m_dialogs.beeps(), 1);
         QCOMPARE(m_dialogs.messages(), QStringList({ "Please select an image to replace." }));
         QVERIFY(m_dialogs.shownOfKind(ScriptedDialogs::Kind::ChooseFile).isEmpty());

@@ -153,7 +153,9 @@ private Q_SLOTS:
         for (const char *command :
             { "Duplicate", "Reveal", "Rename", "Delete", "EditText", "EditImage", "Replace" }) {
             QTest::newRow(qPrintable(QString(command) + ", no current list")) << command << false;
-            QTest::newRow(qPrintable(QString(command) + ", no row")) << command << true;
+            // Replace asks for a selection instead (see the picture replacement tests).
+            if (QString(command) != "Replace")
+                QTest::newRow(qPrintable(QString(command) + ", no row")) << command << true;
         }
     }
 
