@@ -43,7 +43,9 @@ void makeDesign(const QString &design)
                                  .arg(design)
                                  .arg(i % folderCount)
                                  .arg(i)
-                                 .arg(QLatin1String(i % 3 == 0 ? "png" : i % 3 == 1 ? "css" : "js"));
+                                 .arg(QLatin1String(i % 3 == 0 ? "png"
+                                         : i % 3 == 1          ? "css"
+                                                               : "js"));
         TestFiles::write(path, QByteArray(size, char('a' + i % 26)));
     }
 }

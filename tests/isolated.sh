@@ -34,6 +34,10 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/dat
 # A desktop name selects "<desktop>-mimeapps.list" files; a session bus would
 # reach the real desktop's services.
 unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
+# The once-a-run version check of every window a test opens goes to a closed
+# port on this machine, never out to the network; tests of the check itself
+# serve their own address.
+export KESTRELBOX_SITE_URL="${KESTRELBOX_SITE_URL:-http://127.0.0.1:9}"
 "$@"
 status=$?
 rm -rf "$root"

@@ -108,8 +108,8 @@ void findWindow::PushButton2_Action()
 {
     if (!m_owner->viewAcceptsReplacing())
         return;
-    const FindAction action = FindWindowRules::replaceAll(
-        m_owner->EditField1->text(), EditField1->text(), EditField2->text());
+    const FindAction action
+        = FindWindowRules::replaceAll(m_owner->EditField1->text(), EditField1->text(), EditField2->text());
     if (!action.acted)
         return;
     close();

@@ -321,11 +321,16 @@ private Q_SLOTS:
 
     void usersGuideOpensTheMakersPage()
     {
+        // The build's own address, not the one the test environment sets.
+        const QByteArray testSite = qgetenv("KESTRELBOX_SITE_URL");
+        qunsetenv("KESTRELBOX_SITE_URL");
         QDesktopServices::setUrlHandler("https", this, "openUrl");
         App app;
         app.menuBar()->item("HelpUsersGuide")->trigger();
         QDesktopServices::unsetUrlHandler("https");
-        QCOMPARE(m_openedUrls, QList<QUrl>({ QUrl(Paths::siteUrl() + "/KestrelboxGuide") }));
+        const QUrl guide(Paths::siteUrl() + "/KestrelboxGuide");
+        qputenv("KESTRELBOX_SITE_URL", testSite);
+        QCOMPARE(m_openedUrls, QList<QUrl>({ guide }));
     }
 
     // An unexpected error ends the program without questions: a text edit

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("newText");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("reasonPart");
-        QTest::newRow("binary property list") << QByteArray("bplist00\xd1\x01\x02TFooTBlue", 22) << "Foo"
+        QTest::newRow("binary property list") << QByteArray("bplist00\xd1\x01\x02TFooTBlue", 20) << "Foo"
                                               << "Foo copy" << int(PlistRewrite::Status::Refused) << "binary";
         QTest::newRow("no occurrence") << plist("Other") << "Foo"
                                        << "Foo copy" << int(PlistRewrite::Status::NoOccurrence) << "";

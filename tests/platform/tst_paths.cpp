@@ -29,6 +29,8 @@ private Q_SLOTS:
 
     void siteHasNoTrailingSlash()
     {
+        // The build's own address, not the one the test environment sets.
+        qunsetenv("KESTRELBOX_SITE_URL");
         QVERIFY(Paths::siteUrl().startsWith("https://"));
         QVERIFY(!Paths::siteUrl().endsWith('/'));
     }
