@@ -18,9 +18,11 @@ check: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # A Debug build with AddressSanitizer and UndefinedBehaviorSanitizer in its own
-# folder, and every test run under them.
+# folder, and every test run under them (benchmarks are not built: timing a
+# sanitized build tells nothing).
 SANITIZE_BUILD ?= build-sanitize
-SANITIZE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DKESTRELBOX_SANITIZE=ON -DKESTRELBOX_WARNINGS_AS_ERRORS=$(WERROR)
+SANITIZE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DKESTRELBOX_SANITIZE=ON -DKESTRELBOX_BENCHMARKS=OFF \
+	-DKESTRELBOX_WARNINGS_AS_ERRORS=$(WERROR)
 check-sanitizers: deps
 	cmake -S . -B $(SANITIZE_BUILD) $(SANITIZE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
