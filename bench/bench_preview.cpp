@@ -317,7 +317,7 @@ void jpegPreview(Window1 *window, const Rows &rows, const QString &photo, int ru
         [&] {
             selectOther(window, rows.design);
             const qint64 elapsed = selectUntilPainted(window, row, window->Canvas1);
-            const Picture shown = Globals::theImage;
+            const Picture shown = window->Canvas1->picture();
             if (!shown || shown->width() > window->Canvas1->width() || shown->width() < 100)
                 fail(QStringLiteral("the preview does not hold the scaled photo"));
             return elapsed;

@@ -17,9 +17,6 @@ namespace Globals {
 // The Applications folder, fixed at launch.
 inline QString aFolder;
 
-// The picture the preview paints, or none.
-inline Picture theImage;
-
 // The design list that last took the keyboard focus, or none.
 inline FileLister *theBox = nullptr;
 

@@ -56,7 +56,6 @@ void PreviewCanvas::setPicture(const Picture &picture, const QString &message)
 {
     m_picture = picture;
     m_message = picture ? QString() : message;
-    Globals::theImage = picture;
     setAccessibleDescription(m_message);
     update();
 }

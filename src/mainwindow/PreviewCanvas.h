@@ -17,10 +17,6 @@ class PreviewCanvas : public QWidget
 public:
     explicit PreviewCanvas(QWidget *parent = nullptr);
 
-    // The one way to change what the preview shows: the picture (or none) and
-    // the message shown when there is no picture. Repaints, and keeps the
-    // program-wide current picture in step.
-    void setPicture(const Picture &picture, const QString &message = QString());
     Picture picture() const { return m_picture; }
     QString message() const { return m_message; }
 
@@ -40,6 +36,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Only the preview side changes what is shown (the picture, or none and
+    // a message), so no caller can bypass its dropping of pending decodes.
+    friend class PreviewSide;
+    void setPicture(const Picture &picture, const QString &message = QString());
+
     Picture m_picture;
     QString m_message;
 };

@@ -189,6 +189,15 @@ QByteArray TextSession::editedBytes(bool *ok) const
     return m_link.encode(m_view->text(), ok);
 }
 
+std::optional<QByteArray> TextSession::shownBytes() const
+{
+    bool encoded = false;
+    QByteArray bytes = editedBytes(&encoded);
+    if (!encoded)
+        return std::nullopt;
+    return bytes;
+}
+
 void TextSession::writeEdits(Questions questions)
 {
     if (m_keptOtherVersion)

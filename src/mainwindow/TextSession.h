@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <optional>
+
 class TextView;
 
 // What the text view shows and where its edits go. Edits of a linked file are
@@ -62,6 +64,9 @@ public:
     // Whether edits of the view can go back to a file.
     bool isLinked() const { return m_link.isEditable(); }
     void textChanged();
+    // The bytes the linked file would hold with the view's text, in its own
+    // encoding and line ends; none when the text cannot be encoded so.
+    std::optional<QByteArray> shownBytes() const;
 
 private:
     enum class Questions { Ask, Never };

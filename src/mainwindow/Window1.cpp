@@ -11,7 +11,7 @@
 #include "mainwindow/AnchoredLayout.h"
 #include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/PreviewCanvas.h"
-#include "mainwindow/PreviewPicture.h"
+#include "mainwindow/PreviewSide.h"
 #include "mainwindow/TextSession.h"
 #include "mainwindow/TextView.h"
 #include "mainwindow/Toolbar1.h"
@@ -22,6 +22,7 @@
 #include "platform/FolderAccess.h"
 #include "platform/Pictures.h"
 #include "platform/RegularFile.h"
+#include "platform/rules/Sentence.h"
 #include "prefs/EditorApps.h"
 #include "prefs/FileTypes1.h"
 #include "prefs/PrefsDictionary.h"
@@ -122,8 +123,7 @@ Window1::Window1(MenuBar1 *menuBar, QWidget *parent)
 Window1::~Window1()
 {
     // A decode still running would deliver to a window that is gone.
-    m_decoder.clear();
-    m_decoder.waitForDone();
+    delete m_preview;
     // Destroying the widgets moves the focus; the text session is gone by then.
     disconnect(EditField1, nullptr, this, nullptr);
     if (Globals::theBox == ListBox1 || Globals::theBox == ListBox2 || Globals::theBox == uninstalledList)
@@ -147,8 +147,12 @@ void Window1::buildControls()
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
     Canvas1->setAccessibleName(tr("Preview"));
     m_layout->add(Canvas1, QRect(368, 34, 498, 428), Edge::AllEdges);
-    connect(Canvas1, &PreviewCanvas::resized, this, &Window1::refitPicture);
-    m_decoder.setMaxThreadCount(1);
+    m_preview = new PreviewSide(Canvas1, this);
+    // The picture's data turned out damaged: the row is an other file now.
+    connect(m_preview, &PreviewSide::itemPictureDamaged, this, [this] {
+        if (m_pictureList)
+            updateToolbarForSelection(m_pictureList);
+    });
 
     ListBox1 = makeList(m_content, QStringLiteral("ListBox1"), tr("Installed designs (browse)"),
         tr("Installed designs (Browse)"));
@@ -216,13 +220,8 @@ void Window1::buildControls()
         connect(EditField1, signal, this, &Window1::enableTextItems);
 
     WindowSplitter1_Open();
-    m_operations = std::make_unique<DesignOperations>(*this);
-    // Queued: a command that asks something runs after the click has been
-    // answered, so an assistive tool that pressed the button is not held
-    // waiting while the question is open.
-    connect(
-        Toolbar11, &Toolbar1::Action, this, [this](QAction *item) { Toolbar11_Action(item); },
-        Qt::QueuedConnection);
+    m_operations = std::make_unique<DesignOperations>(static_cast<CommandHost &>(*this));
+    connect(Toolbar11, &Toolbar1::Action, this, qOverload<QAction *>(&Window1::Toolbar11_Action));
 
     for (FileLister *list : { ListBox1, ListBox2, uninstalledList }) {
         connect(list, &FileLister::GotFocus, this, [this, list] { listGotFocus(list); });
@@ -279,9 +278,10 @@ void Window1::AddMenuHandlers()
     connect(
         m_menuBar->item(QStringLiteral("EditCopy")), &QAction::triggered, this, &Window1::_EditCopy_Action);
     connect(m_menuBar->item(QStringLiteral("FileSaveAs")), &QAction::triggered, this,
-        &Window1::_FileSaveAs_Action);
-    connect(m_menuBar->item(QStringLiteral("FileSaveItemAs")), &QAction::triggered, this,
-        &Window1::_FileSaveItemAs_Action);
+        [this] { runLater([this](const Selection &given) { m_operations->_FileSaveAs_Action(given); }); });
+    connect(m_menuBar->item(QStringLiteral("FileSaveItemAs")), &QAction::triggered, this, [this] {
+        runLater([this](const Selection &given) { m_operations->_FileSaveItemAs_Action(given); });
+    });
     connect(m_menuBar->item(QStringLiteral("EditSelectAll")), &QAction::triggered, this,
         &Window1::_EditSelectAll_Action);
     connect(
@@ -441,6 +441,26 @@ QString Window1::selectedPath(const FileLister *list)
     return list->cellText(list->selectedRow(), 1);
 }
 
+Selection Window1::selection() const
+{
+    Selection current;
+    FileLister *list = Globals::theBox;
+    if (list != ListBox1 && list != ListBox2 && list != uninstalledList)
+        return current;
+    // A list the user cannot see is never the one acted on.
+    if (list->isHidden() || (isVisible() && !list->isVisible()))
+        return current;
+    current.list = list;
+    current.role = roleOf(list);
+    current.row = list->selectedRow();
+    if (current.row >= 0) {
+        current.rowText = list->cellText(current.row, 0);
+        current.path = list->cellText(current.row, 1);
+        current.problem = list->selectedRowProblem();
+    }
+    return current;
+}
+
 QString Window1::getType() const
 {
     return Classification::getType(selectedPath(Globals::theBox));
@@ -542,6 +562,8 @@ DesignList Window1::roleOf(const FileLister *list) const
 
 void Window1::listGotFocus(FileLister *list)
 {
+    if (list->isHidden())
+        return;
     Globals::theBox = list;
     // Only a view linked to a file it can write back is ever editable: text
     // typed into an unlinked view would go nowhere.
@@ -552,6 +574,9 @@ void Window1::listGotFocus(FileLister *list)
 
 void Window1::listChanged(FileLister *list)
 {
+    // A list under the uninstalled one shows nothing and commands nothing.
+    if (list->isHidden())
+        return;
     // Showing another item needs the view's edits written, saved elsewhere
     // or discarded first; the user may also stay with them.
     if (m_text->hasUnsavedEdits() && !m_text->release()) {
@@ -629,24 +654,20 @@ void Window1::updateToolbarForSelection(FileLister *list)
     setToolbarStates(afterSelection(roleOf(list), kind, rowText, hasThumbnailPng, toolbarStates()));
 }
 
-QSize Window1::previewSize() const
-{
-    return Canvas1->size();
-}
-
 void Window1::showPreviewSide()
 {
     Canvas1->setVisible(true);
     EditField1->setVisible(false);
 }
 
+bool Window1::decodingPicture() const
+{
+    return m_preview->isDecoding();
+}
+
 void Window1::setPreview(const Picture &picture, const QString &message)
 {
-    ++m_previewGeneration;
-    m_decoder.clear();
-    m_request = {};
-    m_shown = {};
-    Canvas1->setPicture(picture, message);
+    m_preview->show(picture, message);
 }
 
 bool Window1::showPictureFile(const QString &path, const QString &prefix)
@@ -662,64 +683,9 @@ bool Window1::showPictureFile(const QString &path, const QString &prefix)
         setPreview(nullptr, PictureCheck::reason(header));
         return true;
     }
-    requestPicture({ path, prefix, nullptr, Globals::theBox }, header.decodeCost, false);
+    m_pictureList = Globals::theBox;
+    m_preview->showPictureFile(path, header.decodeCost, nullptr, !prefix.isNull());
     return true;
-}
-
-void Window1::requestPicture(const PreviewRequest &request, qint64 decodeCost, bool keepShown)
-{
-    if (!keepShown)
-        setPreview(nullptr);
-    const quint64 generation = ++m_previewGeneration;
-    m_decoder.clear();
-    m_request = request;
-    const QSize canvas = previewSize();
-    if (decodeCost <= PictureCheck::quickDecodeCost) {
-        pictureDecoded(generation, PreviewPicture::load(request.path, canvas));
-        return;
-    }
-    if (!keepShown)
-        Canvas1->setPicture(nullptr, tr("Loading the picture…"));
-    const QPointer<Window1> window(this);
-    const QString path = request.path;
-    m_decoder.start([window, generation, path, canvas] {
-        const PreviewPicture picture = PreviewPicture::load(path, canvas);
-        QMetaObject::invokeMethod(
-            window,
-            [window, generation, picture] {
-                if (window)
-                    window->pictureDecoded(generation, picture);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void Window1::pictureDecoded(quint64 generation, const PreviewPicture &picture)
-{
-    if (generation != m_previewGeneration)
-        return; // a later selection has taken the preview
-    m_shown = picture;
-    if (picture.picture) {
-        Canvas1->setPicture(picture.picture);
-        return;
-    }
-    if (m_request.fallback) {
-        Canvas1->setPicture(m_request.fallback);
-        return;
-    }
-    Canvas1->setPicture(nullptr, picture.reason);
-    // The picture's data turned out damaged: the row is an other file now.
-    if (m_request.list && picture.verdict == PictureCheck::Verdict::Damaged && !m_request.prefix.isNull())
-        updateToolbarForSelection(m_request.list);
-}
-
-void Window1::refitPicture()
-{
-    if (m_request.path.isEmpty() || !m_shown.needsRefit(previewSize()))
-        return;
-    const PictureCheck::Header header = PictureCheck::examine(m_request.path);
-    if (header.verdict == PictureCheck::Verdict::Picture)
-        requestPicture(m_request, header.decodeCost, true);
 }
 
 void Window1::applyThumbnailChoice(const QString &design)
@@ -735,8 +701,7 @@ void Window1::applyThumbnailChoice(const QString &design)
     const QString path = hasTiff ? tiff : png;
     const PictureCheck::Header header = PictureCheck::examine(path);
     if (header.verdict == PictureCheck::Verdict::Picture) {
-        requestPicture({ path, QString(), hasTiff ? nullptr : Pictures::folderLRG(), nullptr },
-            header.decodeCost, false);
+        m_preview->showPictureFile(path, header.decodeCost, hasTiff ? nullptr : Pictures::folderLRG(), false);
     } else if (!hasTiff && header.verdict == PictureCheck::Verdict::NotAPicture) {
         setPreview(Pictures::folderLRG());
     } else {
@@ -873,6 +838,8 @@ void Window1::uninstalledList_Change()
         return;
     if (item.exists() && !item.isDir())
         loadEditableTextFile(uninstalledList, item.filePath());
+    else if (!item.exists())
+        setPreview(nullptr); // a link to itself, say: nothing of the row before stays either
 }
 
 void Window1::ListBox2_DoubleClick()
@@ -888,8 +855,12 @@ void Window1::uninstalledList_DoubleClick()
 void Window1::revealOrOpen(FileLister *list)
 {
     const QString path = selectedPath(list);
-    if (path.isEmpty())
+    if (path.isEmpty() || list->isHidden())
         return;
+    if (const QString problem = list->selectedRowProblem(); !problem.isEmpty()) {
+        dialogs().message(problem);
+        return;
+    }
     const QString type = Classification::getType(path);
     if (type == QLatin1String("theme") || type == QLatin1String("folder")) {
         const ScriptResult result = FinderScripts::revealInFinder2(path);
@@ -926,29 +897,27 @@ void Window1::askToSelectAnImage()
     Canvas1->repaint();
 }
 
-void Window1::replaceImage()
+void Window1::replaceImage(const Selection &selection)
 {
-    FileLister *list = Globals::theBox;
-    if (!list)
-        return;
-    const int row = list->selectedRow();
-    if (row < 0) {
-        askToSelectAnImage();
+    if (!selection.hasRow()) {
+        if (selection.hasList())
+            askToSelectAnImage();
         return;
     }
-    const QFileInfo old(list->cellText(row, 1));
+    const QFileInfo old(selection.path);
     if (!old.exists() || old.isDir())
         return;
     const QString chosen = dialogs().chooseFile({ tr("Select a replacement image"),
         FileTypes1::nameFiltersFor(FileTypes1::pImage), QString(), false });
     if (chosen.isEmpty())
         return;
-    replaceImageWith(list, row, chosen);
+    replaceImageWith(selection, chosen);
 }
 
 void Window1::Canvas1_DropObject(const QList<QUrl> &urls)
 {
-    if (Globals::theBox != ListBox2)
+    const Selection target = selection();
+    if (target.list != ListBox2)
         return;
     QString dropped;
     for (const QUrl &url : urls) {
@@ -959,20 +928,23 @@ void Window1::Canvas1_DropObject(const QList<QUrl> &urls)
     }
     if (dropped.isEmpty())
         return;
-    const int row = ListBox2->selectedRow();
-    if (row < 0) {
+    if (!target.hasRow()) {
         askToSelectAnImage();
         return;
     }
-    const QFileInfo old(ListBox2->cellText(row, 1));
+    if (!target.problem.isEmpty()) {
+        dialogs().message(target.problem);
+        return;
+    }
+    const QFileInfo old(target.path);
     if (!old.exists() || old.isDir() || !FileTypes1::admits(FileTypes1::pImage, dropped))
         return;
-    replaceImageWith(ListBox2, row, dropped);
+    replaceImageWith(target, dropped);
 }
 
-void Window1::replaceImageWith(FileLister *list, int row, const QString &newFile)
+void Window1::replaceImageWith(const Selection &picture, const QString &newFile)
 {
-    const QString oldPath = list->cellText(row, 1);
+    const QString oldPath = picture.path;
     const std::optional<ImageReplacement::PictureFile> oldPicture = ImageReplacement::inspect(oldPath);
     if (!oldPicture)
         return;
@@ -984,8 +956,10 @@ void Window1::replaceImageWith(FileLister *list, int row, const QString &newFile
     if (ReplacementRules::needsSizeQuestion(oldPicture->size, newPicture->size)) {
         const ReplacementRules::SizeQuestion question
             = ReplacementRules::sizeQuestion(oldPicture->size, newPicture->size);
-        const AlertButton answer = dialogs().question({ AlertIcon::Caution, question.message,
-            question.explanation, question.resize, question.dontResize, question.cancel });
+        // Escape replaces without resizing; closing the window changes nothing.
+        const AlertButton answer
+            = dialogs().question({ AlertIcon::Caution, question.message, question.explanation,
+                question.resize, question.dontResize, question.cancel, AlertButton::Alternate });
         if (answer == AlertButton::Alternate)
             return;
         if (answer == AlertButton::Action)
@@ -997,18 +971,21 @@ void Window1::replaceImageWith(FileLister *list, int row, const QString &newFile
     const QString name = oldPath.mid(slash + 1);
     if (!outcome.replaced) {
         dialogs().message(
-            tr("“%1” could not be replaced: %2. Nothing was changed.").arg(name, outcome.error));
+            tr("“%1” could not be replaced: %2 Nothing was changed.").arg(name, asSentence(outcome.error)));
         return;
     }
     // The folder is listed afresh, so its row shows the backup too, and the
     // picture is selected again and shown as it now is.
-    list->setCellText(row, 1, oldPath);
-    updateReplacement(oldPath.left(slash), name);
+    updateReplacement(picture.list, oldPath.left(slash), name);
 }
 
 void Window1::updateReplacement(const QString &folder, const QString &name)
 {
-    FileLister *list = Globals::theBox;
+    updateReplacement(Globals::theBox, folder, name);
+}
+
+void Window1::updateReplacement(FileLister *list, const QString &folder, const QString &name)
+{
     if (!list)
         return;
     int start = 0;
@@ -1144,22 +1121,33 @@ void Window1::Toolbar11_Action(QAction *item)
     QString name = item->objectName();
     if (const QWidget *widget = Toolbar11->widgetForAction(item); widget && name.isEmpty())
         name = widget->objectName();
-    Toolbar11_Action(name);
+    runLater([this, name](const Selection &given) { m_operations->Toolbar11_Action(name, given); });
+}
+
+void Window1::runLater(const std::function<void(const Selection &)> &command)
+{
+    // The command acts on what the user saw when giving it. It runs after
+    // the click has been answered, so an assistive tool that pressed the
+    // button or chose the menu item is not held waiting while a question of
+    // the command is open.
+    const Selection given = selection();
+    QMetaObject::invokeMethod(
+        this, [command, given] { command(given); }, Qt::QueuedConnection);
 }
 
 void Window1::Toolbar11_Action(const QString &itemName)
 {
-    m_operations->Toolbar11_Action(itemName);
+    m_operations->Toolbar11_Action(itemName, selection());
 }
 
 void Window1::_FileSaveAs_Action()
 {
-    m_operations->_FileSaveAs_Action();
+    m_operations->_FileSaveAs_Action(selection());
 }
 
 void Window1::_FileSaveItemAs_Action()
 {
-    m_operations->_FileSaveItemAs_Action();
+    m_operations->_FileSaveItemAs_Action(selection());
 }
 
 bool Window1::writeBackText(bool detach)
@@ -1172,4 +1160,107 @@ void Window1::emptyTextView()
 {
     if (m_text->release())
         EditField1->clear();
+}
+
+bool Window1::hasUnsavedEdits() const
+{
+    return m_text->hasUnsavedEdits();
+}
+
+std::optional<QByteArray> Window1::shownBytes() const
+{
+    return m_text->shownBytes();
+}
+
+void Window1::showSplash()
+{
+    setPreview(Pictures::kstlsplash());
+    showPreviewSide();
+    Canvas1->repaint();
+}
+
+void Window1::clearShownItem()
+{
+    emptyTextView();
+    showSplash();
+}
+
+bool Window1::isUninstalledListShown() const
+{
+    return !uninstalledList->isHidden();
+}
+
+void Window1::setCoveredListsShown(bool shown)
+{
+    // The uninstalled list lies over the other two; they are hidden under it,
+    // not just covered, so they can take neither the focus nor a selection.
+    for (QWidget *widget : std::initializer_list<QWidget *> {
+             ListBox1, Canvas3, StaticText1, ListBox2, Canvas4, StaticText5, WindowSplitter1 })
+        widget->setVisible(shown);
+    for (QWidget *widget : std::initializer_list<QWidget *> { uninstalledList, Canvas5, StaticText4 })
+        widget->setVisible(!shown);
+}
+
+void Window1::showUninstalledList(const QString &folder)
+{
+    showSplash();
+    prevBox = Globals::theBox == ListBox1 || Globals::theBox == ListBox2 ? Globals::theBox : nullptr;
+    selRow = prevBox ? prevBox->selectedRow() : -1;
+    uninstalledList->removeAllRows();
+    fillUninstalledList(uninstalledList, folder);
+    uninstalledList->setHeading(QFileInfo(folder).fileName() + tr(" (browse/edit)"));
+    setCoveredListsShown(false);
+    // The list is current even where the window has no focus to give.
+    Globals::theBox = uninstalledList;
+    uninstalledList->setFocus();
+    // Nothing is selected in the new list: the item commands wait for a row.
+    ToolbarStates states = afterSelection(DesignList::Uninstalled, Classification::ItemKind::NoRow, QString(),
+        false, afterFocus(DesignList::Uninstalled, toolbarStates()));
+    states.DoOtherButtons();
+    setToolbarStates(states);
+    Event_EnableMenuItems();
+}
+
+void Window1::closeUninstalledList()
+{
+    {
+        const QSignalBlocker quiet(uninstalledList);
+        uninstalledList->setSelectedRow(-1);
+    }
+    ListBox1->setSelectedRow(-1);
+    ListBox2->setSelectedRow(-1);
+    setCoveredListsShown(true);
+    FileLister *back = prevBox;
+    Globals::theBox = back;
+    if (!back) {
+        setToolbarStates(ToolbarStates::allDisabled());
+        showSplash();
+        Event_EnableMenuItems();
+        return;
+    }
+    back->setFocus();
+    Globals::theBox = back;
+    // The toolbar speaks for the list the user is back in, row or none.
+    setToolbarStates(afterFocus(roleOf(back), toolbarStates()));
+    back->setSelectedRow(selRow);
+    if (back->selectedRow() < 0) {
+        updateToolbarForSelection(back);
+        DoOtherButtons();
+        showSplash();
+    }
+    Event_EnableMenuItems();
+}
+
+void Window1::showRenamed(const Selection &renamed)
+{
+    FileLister *list = renamed.list;
+    if (!list)
+        return;
+    if (list == ListBox2 && Globals::theBox == ListBox2) {
+        UpdateEdit();
+    } else {
+        list->setSelectedRow(-1);
+        list->setSelectedRow(renamed.row);
+    }
+    list->viewport()->update();
 }

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "designs/Selection.h"
 #include "designs/ToolbarStates.h"
 #include "find/SearchState.h"
 #include "find/findWindow.h"
+#include "operations/CommandHost.h"
 #include "placement/smartWindow.h"
 #include "textview/TextViewSettings.h"
 
-#include "mainwindow/PreviewPicture.h"
+#include "app/Globals.h"
 
+#include <functional>
 #include <memory>
 
 #include <QHash>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 
 class AnchoredLayout;
@@ -22,6 +24,7 @@ class BackdropCanvas;
 class FileLister;
 class MenuBar1;
 class PreviewCanvas;
+class PreviewSide;
 class QTreeWidgetItem;
 class QFileInfo;
 class QGroupBox;
@@ -38,7 +41,7 @@ class newVersionWindow;
 // The main window: the three design lists on the left, the preview or the
 // text view on the right, the design commands in the toolbar. Closing it ends
 // the program.
-class Window1 : public smartWindow
+class Window1 : public smartWindow, private CommandHost
 {
     Q_OBJECT
 
@@ -47,16 +50,10 @@ public:
     explicit Window1(MenuBar1 *menuBar, QWidget *parent = nullptr);
     ~Window1() override;
 
-    // Window state, as the commands and handlers share it.
-    bool editingOn = false;
-    QString newItemName;
-    QString selectedFile;
-    QString currentCreator;
-    QString currentType;
-    int expandedRow = 0;
     SearchState searchState; // startSearch and searchString
+    // The list current before the uninstalled list was shown, and its row.
     int selRow = 0;
-    FileLister *prevBox = nullptr;
+    QPointer<FileLister> prevBox;
 
     // Controls, in creation order (later ones lie above earlier ones).
     QGroupBox *GroupBox1 = nullptr;
@@ -98,16 +95,17 @@ public:
 
     // Fills the installed and the user design lists.
     void getDesigns();
+    // The row the user sees selected in the current list, as a value; no
+    // list when the current list is not shown (covered by another, say).
+    Selection selection() const;
     // The type word of the selected item of the current list.
     QString getType() const;
     // Sets the menu items that only the main window enables.
     void Event_EnableMenuItems();
 
     // Whether a picture is being decoded away from the user interface.
-    bool decodingPicture() const { return m_decoder.activeThreadCount() > 0; }
+    bool decodingPicture() const;
 
-    ToolbarStates toolbarStates() const;
-    void setToolbarStates(const ToolbarStates &states);
     void DoTextButtons();
     void DoImageButtons();
     void DoOtherButtons();
@@ -115,14 +113,14 @@ public:
     // Reselects the user list's row so its item is shown afresh from disk.
     void UpdateEdit();
 
-    // Replaces the selected picture of the current list by a picture file the
-    // user chooses (the toolbar's Replace command).
-    void replaceImage();
+    ToolbarStates toolbarStates() const override;
+    void setToolbarStates(const ToolbarStates &states) override;
     // Picture files dropped on the preview: the first replaces the selected
     // picture of the user design list.
     void Canvas1_DropObject(const QList<QUrl> &urls);
     // Lists folder afresh in the current list and selects its file name.
     void updateReplacement(const QString &folder, const QString &name);
+    void updateReplacement(FileLister *list, const QString &folder, const QString &name);
     // Finds s from where the last search stopped, as find-next does.
     void searchText(const QString &s);
     void showSearchOutcome(const SearchOutcome &outcome);
@@ -159,6 +157,8 @@ public:
     bool writeBackText(bool detach);
     // Writes pending edits, drops the link and empties the text view.
     void emptyTextView();
+    // The preview shows the splash, the text view nothing.
+    void showSplash();
     bool _EditUndo_Action();
     bool _EditRedo_Action();
     bool _EditCut_Action();
@@ -181,6 +181,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the design commands use of the window.
+    QString editedFile() const override { return currentTextFile(); }
+    bool hasUnsavedEdits() const override;
+    bool writePendingEdits() override { return writeBackText(false); }
+    bool releaseEdits() override { return writeBackText(true); }
+    std::optional<QByteArray> shownBytes() const override;
+    void clearShownItem() override;
+    void refreshDesigns() override { getDesigns(); }
+    bool isUninstalledListShown() const override;
+    void showUninstalledList(const QString &folder) override;
+    void closeUninstalledList() override;
+    void showRenamed(const Selection &renamed) override;
+    void replaceImage(const Selection &selection) override;
+    void setCoveredListsShown(bool shown);
+    // Runs a command given by a click or a menu choice, on the selection of
+    // this moment, once the click has been answered.
+    void runLater(const std::function<void(const Selection &)> &command);
+
     void buildControls();
     void AddMenuHandlers();
     void Timer1_Action();
@@ -194,24 +212,13 @@ private:
     static QString selectedPath(const FileLister *list);
 
     void showPreviewSide();
-    // Every change of the preview's picture goes through here: it also
-    // abandons any decode still under way for an earlier selection.
+    // Every change of the preview's picture goes through the preview side: it
+    // also abandons any decode still under way for an earlier selection.
     void setPreview(const Picture &picture, const QString &message = QString());
     // Shows the file with the prefix (and its size) when it is a picture by
     // its header: decoded, or a message saying why it cannot be; false when
     // it is not a picture at all.
     bool showPictureFile(const QString &path, const QString &prefix);
-    // A picture (or thumbnail, with no size label when prefix is null) to be
-    // decoded for the preview; fallback is shown when the file is no picture.
-    struct PreviewRequest {
-        QString path;
-        QString prefix;
-        Picture fallback;
-        FileLister *list = nullptr;
-    };
-    void requestPicture(const PreviewRequest &request, qint64 decodeCost, bool keepShown);
-    void pictureDecoded(quint64 generation, const PreviewPicture &picture);
-    void refitPicture();
     // Sets the toolbar for the list's selected row from what it is now.
     void updateToolbarForSelection(FileLister *list);
     // Text for the size label of a row that is a link ("", when it is not).
@@ -230,12 +237,11 @@ private:
     void keepLinkedFileShown(FileLister *changed);
     static int rowOfPath(const FileLister *list, const QString &path);
     void revealOrOpen(FileLister *list);
-    QSize previewSize() const;
     // Undo, Redo, Cut and Go to Line apply only to a shown, editable text.
     void enableTextItems();
     void startVersionCheck();
     void askToSelectAnImage();
-    void replaceImageWith(FileLister *list, int row, const QString &newFile);
+    void replaceImageWith(const Selection &picture, const QString &newFile);
     void VersionCheckSocket1_DownloadComplete(const QByteArray &body);
 
     MenuBar1 *m_menuBar = nullptr;
@@ -249,14 +255,8 @@ private:
     QPointer<findWindow> m_findWindow;
     TextViewSettings m_viewSettings;
     std::unique_ptr<SpellChecker> m_spellChecker;
-
-    // The picture on show and how it was asked for, so a larger preview
-    // decodes it again at the new size.
-    PreviewRequest m_request;
-    PreviewPicture m_shown;
-    quint64 m_previewGeneration = 0;
-    // One decode at a time; a newer selection drops the queued ones and
-    // ignores the result of the one running.
-    QThreadPool m_decoder;
+    PreviewSide *m_preview = nullptr;
+    // The list whose selected picture the preview is decoding.
+    QPointer<FileLister> m_pictureList;
     QPointer<newVersionWindow> m_versionNotice;
 };

@@ -1,28 +1,22 @@
 #include "operations/DesignOperations.h"
 
-#include "app/Globals.h"
 #include "designs/Classification.h"
-#include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
-#include "mainwindow/BackdropCanvas.h"
-#include "mainwindow/PreviewCanvas.h"
-#include "mainwindow/TextView.h"
-#include "mainwindow/Toolbar1.h"
-#include "mainwindow/Window1.h"
+#include "operations/CommandHost.h"
 #include "operations/PlistFile.h"
 #include "operations/rules/ItemNames.h"
 #include "platform/AppLauncher.h"
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
 #include "platform/Paths.h"
-#include "platform/Pictures.h"
+#include "platform/RegularFile.h"
+#include "platform/rules/Sentence.h"
 #include "prefs/EditorApps.h"
 #include "prefs/PrefsDictionary.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 
 namespace {
 
@@ -37,17 +31,50 @@ bool itemExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+// The row of list that shows path: the row it had when the command was
+// given, or wherever the list has moved it since; -1 when it shows it no more.
+int rowShowing(const FileLister *list, int row, const QString &path)
+{
+    if (!list)
+        return -1;
+    if (row >= 0 && row < list->rowCount() && list->cellText(row, 1) == path)
+        return row;
+    for (int other = 0; other < list->rowCount(); ++other) {
+        if (list->cellText(other, 1) == path)
+            return other;
+    }
+    return -1;
+}
+
+// Whether path is folder itself or lies inside it, by the names as given.
+bool isAtOrInside(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && (path == folder || path.startsWith(folder + QLatin1Char('/')));
+}
+
+// The design folder that holds path (path itself when it is one), or empty.
+QString designHolding(const QString &path)
+{
+    for (QString at = path; !at.isEmpty() && at != QLatin1String("/"); at = QFileInfo(at).path()) {
+        if (ItemNames::isDesignName(QFileInfo(at).fileName()))
+            return at;
+        if (QFileInfo(at).path() == at)
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
-DesignOperations::DesignOperations(Window1 &window)
-    : w(window)
+DesignOperations::DesignOperations(CommandHost &host)
+    : m_host(host)
 { }
 
-void DesignOperations::Toolbar11_Action(const QString &itemName)
+void DesignOperations::Toolbar11_Action(const QString &itemName, const Selection &selection)
 {
     struct Command {
         const char *name;
-        void (DesignOperations::*run)();
+        void (DesignOperations::*run)(const Selection &);
     };
     // In this order; the first name that matches, letter case ignored, wins.
     static const Command commands[] = {
@@ -64,41 +91,56 @@ void DesignOperations::Toolbar11_Action(const QString &itemName)
     };
     for (const Command &command : commands) {
         if (itemName.compare(QLatin1String(command.name), Qt::CaseInsensitive) == 0) {
-            if (command.run)
-                (this->*command.run)();
+            (this->*command.run)(selection);
             return;
         }
     }
 }
 
-bool DesignOperations::isDesignList(const FileLister *list) const
+std::optional<Selection> DesignOperations::resolve(const Selection &selection) const
 {
-    return list && (list == w.ListBox1 || list == w.ListBox2 || list == w.uninstalledList);
+    if (!selection.hasRow())
+        return std::nullopt;
+    // The path of a row whose name the system cannot give back names another
+    // item, or none: never act on it.
+    if (!selection.problem.isEmpty()) {
+        dialogs().message(selection.problem);
+        return std::nullopt;
+    }
+    if (selection.path.isEmpty() || !QDir::isAbsolutePath(selection.path) || !itemExists(selection.path))
+        return std::nullopt;
+    return selection;
 }
 
-std::optional<DesignOperations::Selected> DesignOperations::resolveSelected() const
+bool DesignOperations::settleEditsFor(const QString &path, bool asking)
 {
-    FileLister *list = Globals::theBox;
-    // A hidden list is never the one the user acts on.
-    if (!isDesignList(list) || list->isHidden())
-        return std::nullopt;
-    const int row = list->selectedRow();
-    if (row < 0)
-        return std::nullopt;
-    Selected selected { list, row, list->cellText(row, 0), list->cellText(row, 1) };
-    if (selected.path.isEmpty() || !QDir::isAbsolutePath(selected.path) || !itemExists(selected.path))
-        return std::nullopt;
-    return selected;
+    if (!m_host.hasUnsavedEdits() || !isAtOrInside(m_host.editedFile(), path))
+        return true;
+    if (m_host.writePendingEdits())
+        return true;
+    if (asking)
+        return m_host.releaseEdits();
+    dialogs().message(tr("“%1” was not opened: your changes to it are not saved yet. Save them first, "
+                         "then open it again.")
+                          .arg(shown(m_host.editedFile())));
+    return false;
 }
 
-void DesignOperations::Replace()
+void DesignOperations::Replace(const Selection &selection)
 {
-    w.replaceImage();
+    // Pictures of installed designs belong to the host application.
+    if (selection.isInstalled())
+        return;
+    if (selection.hasRow() && !selection.problem.isEmpty()) {
+        dialogs().message(selection.problem);
+        return;
+    }
+    m_host.replaceImage(selection);
 }
 
-void DesignOperations::Reveal()
+void DesignOperations::Reveal(const Selection &selection)
 {
-    const auto selected = resolveSelected();
+    const auto selected = resolve(selection);
     if (!selected)
         return;
     const ScriptResult result = FinderScripts::revealInFinder2(selected->path);
@@ -107,10 +149,13 @@ void DesignOperations::Reveal()
             tr("“%1” could not be shown in the file manager: %2").arg(shown(selected->path), result.error));
 }
 
-void DesignOperations::Delete()
+void DesignOperations::Delete(const Selection &selection)
 {
     // Installed designs belong to the host application and are never changed.
-    if (!resolveSelected() || Globals::theBox == w.ListBox1)
+    if (selection.isInstalled())
+        return;
+    const auto selected = resolve(selection);
+    if (!selected)
         return;
     AlertRequest request;
     request.icon = AlertIcon::Caution;
@@ -120,14 +165,13 @@ void DesignOperations::Delete()
     request.showCancel = true;
     if (dialogs().alert(request) != AlertButton::Action)
         return;
-    // The list or its selection may have changed while the question was open.
-    const auto selected = resolveSelected();
-    if (!selected || selected->list == w.ListBox1)
+    // The item asked about is the one trashed, whatever the lists show now.
+    if (!itemExists(selected->path))
         return;
 
     // Pending edits go to the file first: they are trashed with it, not lost,
     // and never written back to a path that no longer holds the file.
-    if (!w.writeBackText(true))
+    if (!m_host.releaseEdits())
         return;
     const ScriptResult result = FinderScripts::trashItem(selected->path);
     if (!result.ok) {
@@ -137,40 +181,38 @@ void DesignOperations::Delete()
     }
 
     FileLister *list = selected->list;
-    if (list->isExpanded(selected->row))
-        list->setExpanded(selected->row, false);
-    list->removeRow(selected->row);
-    ToolbarStates states = w.toolbarStates();
+    if (const int row = rowShowing(list, selected->row, selected->path); row >= 0) {
+        if (list->isExpanded(row))
+            list->setExpanded(row, false);
+        list->removeRow(row);
+    }
+    ToolbarStates states = m_host.toolbarStates();
     for (ToolbarItem item : { ToolbarItem::Duplicate, ToolbarItem::Reveal, ToolbarItem::Rename,
              ToolbarItem::EditText, ToolbarItem::EditImage, ToolbarItem::Replace })
         states.setEnabled(item, false);
-    w.setToolbarStates(states);
-    w.Canvas1->setPicture(Pictures::kstlsplash());
-    w.Canvas1->setVisible(true);
-    w.Canvas1->repaint();
-    w.emptyTextView();
-    w.EditField1->setVisible(false);
+    m_host.setToolbarStates(states);
+    m_host.clearShownItem();
 }
 
-void DesignOperations::EditText()
+void DesignOperations::EditText(const Selection &selection)
 {
-    if (const auto selected = resolveSelected())
+    if (const auto selected = resolve(selection); selected && settleEditsFor(selected->path, false))
         openInEditor(selected->path, false);
 }
 
-void DesignOperations::EditImage()
+void DesignOperations::EditImage(const Selection &selection)
 {
-    if (const auto selected = resolveSelected())
+    if (const auto selected = resolve(selection); selected && settleEditsFor(selected->path, false))
         openInEditor(selected->path, true);
 }
 
-void DesignOperations::Colors()
+void DesignOperations::Colors(const Selection &)
 {
     // Only offers the picker: the colour chosen is not used.
-    dialogs().chooseColor(QColor(0, 0, 0));
+    dialogs().chooseColor(QColor(0, 0, 0), tr("Select a Color"));
 }
 
-void DesignOperations::Sandvox()
+void DesignOperations::Sandvox(const Selection &)
 {
     const QString location = prefsDict().text(PrefKey::gSVLocation);
     if (location.isEmpty() || !QDir::isAbsolutePath(location))
@@ -184,75 +226,22 @@ void DesignOperations::Sandvox()
         dialogs().message(tr("Sandvox could not be started: %1").arg(result.error));
 }
 
-void DesignOperations::Designs()
+void DesignOperations::Designs(const Selection &)
 {
-    if (w.uninstalledList->isHidden()) {
-        ChooseFolderRequest request;
-        request.title = tr("Select");
-        request.actionCaption = tr("Select");
-        request.prompt = tr("Select a folder of designs");
-        const QString folder = dialogs().chooseFolder(request);
-        if (folder.isEmpty())
-            return;
-        if (!w.writeBackText(true))
-            return;
-        w.Canvas1->setPicture(Pictures::kstlsplash());
-        w.Canvas1->setVisible(true);
-        w.EditField1->setVisible(false);
-        w.Canvas1->repaint();
-        ToolbarStates states = w.toolbarStates();
-        for (ToolbarItem item : { ToolbarItem::Reveal, ToolbarItem::Rename, ToolbarItem::Delete })
-            states.setEnabled(item, false);
-        w.setToolbarStates(states);
-        w.prevBox = isDesignList(Globals::theBox) ? Globals::theBox : nullptr;
-        w.selRow = w.prevBox ? w.prevBox->selectedRow() : -1;
-        for (QWidget *header :
-            std::initializer_list<QWidget *> { w.Canvas3, w.StaticText1, w.Canvas4, w.StaticText5 })
-            header->setVisible(false);
-        w.uninstalledList->removeAllRows();
-        fillUninstalledList(w.uninstalledList, folder);
-        w.uninstalledList->setVisible(true);
-        w.Canvas5->setVisible(true);
-        w.StaticText4->setVisible(true);
-        w.uninstalledList->setFocus();
-        // The list is current even where the window has no focus to give.
-        Globals::theBox = w.uninstalledList;
-        w.Canvas1->setPicture(Pictures::kstlsplash());
-        w.uninstalledList->setHeading(QFileInfo(folder).fileName() + tr(" (browse/edit)"));
-        w.uninstalledList->setFocus();
-        // Nothing is selected in the new list: the item commands wait for a row.
-        ToolbarStates none = w.toolbarStates();
-        for (ToolbarItem item :
-            { ToolbarItem::Duplicate, ToolbarItem::EditText, ToolbarItem::EditImage, ToolbarItem::Replace })
-            none.setEnabled(item, false);
-        w.setToolbarStates(none);
+    if (m_host.isUninstalledListShown()) {
+        if (m_host.releaseEdits())
+            m_host.closeUninstalledList();
         return;
     }
-
-    if (!w.writeBackText(true))
+    ChooseFolderRequest request;
+    request.title = tr("Select");
+    request.actionCaption = tr("Select");
+    request.prompt = tr("Select a folder of designs");
+    const QString folder = dialogs().chooseFolder(request);
+    if (folder.isEmpty())
         return;
-    w.ListBox1->setSelectedRow(-1);
-    w.ListBox2->setSelectedRow(-1);
-    for (QWidget *header :
-        std::initializer_list<QWidget *> { w.Canvas3, w.StaticText1, w.Canvas4, w.StaticText5 })
-        header->setVisible(true);
-    w.uninstalledList->setVisible(false);
-    w.Canvas5->setVisible(false);
-    w.StaticText4->setVisible(false);
-    Globals::theBox = w.prevBox;
-    if (w.prevBox) {
-        w.prevBox->setFocus();
-        Globals::theBox = w.prevBox;
-        w.prevBox->setSelectedRow(w.selRow);
-    } else {
-        w.setToolbarStates(ToolbarStates::allDisabled());
-    }
-    if (w.selRow < 0) {
-        w.Canvas1->setPicture(Pictures::kstlsplash());
-        w.Canvas1->setVisible(true);
-        w.EditField1->setVisible(false);
-        w.Canvas1->repaint();
-    }
+    if (m_host.releaseEdits())
+        m_host.showUninstalledList(folder);
 }
 
 TreeCopy::Result DesignOperations::copyWithProgress(
@@ -270,7 +259,7 @@ TreeCopy::Result DesignOperations::copyWithProgress(
     });
     if (!result.ok && !result.cancelled)
         dialogs().message(tr("“%1” could not be copied: %2 Nothing was copied.")
-                              .arg(QFileInfo(source).fileName(), result.error));
+                              .arg(QFileInfo(source).fileName(), asSentence(result.error)));
     return result;
 }
 
@@ -282,19 +271,22 @@ void DesignOperations::showSkipped(const TreeCopy::Result &result)
                           .arg(result.skipped.join(QStringLiteral(", "))));
 }
 
-void DesignOperations::Duplicate()
+void DesignOperations::Duplicate(const Selection &selection)
 {
-    const auto selected = resolveSelected();
-    if (!selected || selected->list == w.uninstalledList)
+    if (selection.role == DesignList::Uninstalled)
+        return;
+    const auto selected = resolve(selection);
+    if (!selected)
         return;
     const QFileInfo item(selected->path);
     // A design reached through a link is copied whole, not as a link.
     const QString source = item.isSymLink() ? item.canonicalFilePath() : item.absoluteFilePath();
     if (source.isEmpty() || !QFileInfo(source).isDir() || !ItemNames::isDesignName(item.fileName()))
         return;
-    // The copy takes the edits not yet written.
-    w.writeBackText(false);
-    if (selected->list == w.ListBox1) {
+    // The copy takes the edits not yet written, or the user decides first.
+    if (!settleEditsFor(selected->path, true))
+        return;
+    if (selected->role == DesignList::Installed) {
         const QString folder = Paths::userDesignsFolder();
         if (!QDir().mkpath(folder)) {
             dialogs().message(tr("The folder for your designs, “%1”, could not be made.").arg(shown(folder)));
@@ -306,7 +298,7 @@ void DesignOperations::Duplicate()
     }
 }
 
-void DesignOperations::duplicateInto(const Selected &design, const QString &folder, bool userDesign)
+void DesignOperations::duplicateInto(const Selection &design, const QString &folder, bool userDesign)
 {
     const QFileInfo item(design.path);
     const QString source = item.isSymLink() ? item.canonicalFilePath() : item.absoluteFilePath();
@@ -326,15 +318,16 @@ void DesignOperations::duplicateInto(const Selected &design, const QString &fold
         : PlistFile::doPlist(copy, base, ItemNames::designBaseName(copyName));
     if (!outcome.problem.isEmpty())
         dialogs().message(outcome.problem);
-    w.getDesigns();
+    m_host.refreshDesigns();
 }
 
-void DesignOperations::Rename()
+void DesignOperations::Rename(const Selection &selection)
 {
-    const auto selected = resolveSelected();
-    if (!selected || selected->list == w.ListBox1)
+    if (selection.isInstalled())
         return;
-    w.selectedFile = selected->path;
+    const auto selected = resolve(selection);
+    if (!selected)
+        return;
     const QFileInfo item(selected->path);
     const QString folder = item.absolutePath();
     const QString currentName = item.fileName();
@@ -344,50 +337,51 @@ void DesignOperations::Rename()
     request.prompt = tr("Enter new item name:");
     request.text = ItemNames::proposedRenameText(selected->rowText);
     request.check = [folder, currentName](const QString &typed) {
+        // The name as it is: nothing to do, nothing to say.
+        if (ItemNames::finalRenameName(currentName, typed) == currentName)
+            return QString();
         return ItemNames::checkRename(folder, currentName, typed,
             ItemNames::finalRenameName(currentName, typed), ItemNames::entryNames(folder));
     };
     const std::optional<QString> typed = dialogs().askName(request);
     if (!typed)
         return;
-    // The window may have changed under the dialog.
-    const auto still = resolveSelected();
-    if (!still || still->path != selected->path)
-        return;
-
     const QString finalName = ItemNames::finalRenameName(currentName, *typed);
-    const QString target = QDir(folder).filePath(finalName);
-    FileLister *list = selected->list;
-    if (!w.writeBackText(true))
+    if (finalName == currentName || !itemExists(selected->path))
         return;
-    if (list->isExpanded(selected->row))
-        list->setExpanded(selected->row, false);
+    const QString target = QDir(folder).filePath(finalName);
+    if (!m_host.releaseEdits())
+        return;
+    // The item asked about is renamed; its row is found where it is now.
+    FileLister *list = selected->list;
+    const int row = rowShowing(list, selected->row, selected->path);
+    if (row >= 0 && list->isExpanded(row))
+        list->setExpanded(row, false);
     QString error;
     if (!ItemNames::renameWithoutReplacing(selected->path, target, &error)) {
         dialogs().message(tr("“%1” could not be renamed: %2").arg(currentName, error));
         return;
     }
-    w.selectedFile = target;
     if (ItemNames::isDesignName(currentName) && QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()) {
         const PlistFile::Outcome outcome
             = PlistFile::doRenamePlist(target, ItemNames::designBaseName(currentName), *typed);
         if (!outcome.problem.isEmpty())
             dialogs().message(outcome.problem);
     }
-    list->setCellText(selected->row, 0, finalName);
-    list->setCellText(selected->row, 1, target);
-    if (list == w.ListBox2) {
-        w.UpdateEdit();
-    } else {
-        list->setSelectedRow(-1);
-        list->setSelectedRow(selected->row);
-    }
-    list->viewport()->update();
+    if (row < 0)
+        return;
+    list->setCellText(row, 0, finalName);
+    list->setCellText(row, 1, target);
+    Selection renamed = *selected;
+    renamed.row = row;
+    renamed.rowText = finalName;
+    renamed.path = target;
+    m_host.showRenamed(renamed);
 }
 
-void DesignOperations::_FileSaveAs_Action()
+void DesignOperations::_FileSaveAs_Action(const Selection &selection)
 {
-    const auto selected = resolveSelected();
+    const auto selected = resolve(selection);
     if (!selected)
         return;
     ChooseFolderRequest request;
@@ -395,9 +389,8 @@ void DesignOperations::_FileSaveAs_Action()
     request.actionCaption = tr("Select");
     request.prompt = tr("Select a location");
     const QString folder = dialogs().chooseFolder(request);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !settleEditsFor(selected->path, true))
         return;
-    w.writeBackText(false);
     const QString name = QFileInfo(selected->path).fileName();
     if (ItemNames::entryNames(folder).contains(name, Qt::CaseInsensitive)) {
         dialogs().message(
@@ -413,11 +406,30 @@ void DesignOperations::_FileSaveAs_Action()
         showSkipped(result);
 }
 
-void DesignOperations::_FileSaveItemAs_Action()
+void DesignOperations::_FileSaveItemAs_Action(const Selection &selection)
 {
-    const auto selected = resolveSelected();
+    const auto selected = resolve(selection);
     if (!selected)
         return;
+    const QFileInfo item(selected->path);
+    const bool isFolder = item.isDir();
+    QString source = item.isSymLink() && isFolder ? item.canonicalFilePath() : item.absoluteFilePath();
+    // A link to a file is saved as the file it leads to: a link copied to
+    // another folder would lead nowhere. Only a file of the same design is
+    // read through it.
+    if (item.isSymLink() && !isFolder) {
+        const QString target = item.canonicalFilePath();
+        const QString design = designHolding(selected->path);
+        const QString within = design.isEmpty() ? item.absolutePath() : design;
+        const QString withinReal = QFileInfo(within).canonicalFilePath();
+        if (target.isEmpty() || !RegularFile::isRegular(target) || !isAtOrInside(target, withinReal)) {
+            dialogs().message(tr("“%1” is a link to an item outside its design, or to nothing, so it "
+                                 "was not saved.")
+                                  .arg(item.fileName()));
+            return;
+        }
+        source = target;
+    }
     SaveFileRequest request;
     request.title = tr("Save Item As");
     request.prompt = tr("Save");
@@ -425,12 +437,14 @@ void DesignOperations::_FileSaveItemAs_Action()
     const QString chosen = dialogs().saveFile(request);
     if (chosen.isEmpty())
         return;
-    w.writeBackText(false);
+    // The shown file with edits that cannot be written is saved as the user
+    // sees it; a folder holding it waits for the user's decision.
+    const bool savesShownText = !isFolder && m_host.hasUnsavedEdits() && m_host.editedFile() == selected->path
+        && !m_host.writePendingEdits();
+    if (!savesShownText && !settleEditsFor(selected->path, true))
+        return;
     const QFileInfo chosenInfo(chosen);
     const QString folder = chosenInfo.absolutePath();
-    const QFileInfo item(selected->path);
-    const bool isFolder = item.isDir();
-    const QString source = item.isSymLink() && isFolder ? item.canonicalFilePath() : item.absoluteFilePath();
     const QString finalName = ItemNames::saveItemFinalName(chosenInfo.fileName(), item.fileName(), isFolder);
     const QString target = QDir(folder).filePath(finalName);
 
@@ -444,7 +458,22 @@ void DesignOperations::_FileSaveItemAs_Action()
                               .arg(finalName, shown(folder)));
         return;
     }
+    if (savesShownText) {
+        saveShownTextAs(target);
+        return;
+    }
     const TreeCopy::Result result = copyWithProgress(source, target, tr("Save Item As"));
     if (result.ok)
         showSkipped(result);
+}
+
+bool DesignOperations::saveShownTextAs(const QString &target)
+{
+    const std::optional<QByteArray> bytes = m_host.shownBytes();
+    QString error = tr("the text holds a character its encoding cannot store");
+    if (bytes && writeNewFile(target, *bytes, &error))
+        return true;
+    dialogs().message(
+        tr("“%1” could not be saved: %2 Nothing was saved.").arg(shown(target), asSentence(error)));
+    return false;
 }

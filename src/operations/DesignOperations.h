@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designs/Selection.h"
 #include "operations/rules/TreeCopy.h"
 
 #include <QCoreApplication>
@@ -7,34 +8,36 @@
 
 #include <optional>
 
-class FileLister;
-class Window1;
+class CommandHost;
 
-// The toolbar's commands and the two save commands of the File menu, each
-// acting on the selected row of the current list. The window only passes the
-// clicks on; questions go through Dialogs, file work through the rules.
+// The toolbar's commands and the two save commands of the File menu. Each
+// acts on the selection the user saw when giving it, passed in as a value;
+// what they need of the window comes through CommandHost, questions through
+// Dialogs, file work through the rules.
 class DesignOperations
 {
     Q_DECLARE_TR_FUNCTIONS(DesignOperations)
 
 public:
-    explicit DesignOperations(Window1 &window);
+    explicit DesignOperations(CommandHost &host);
 
-    void Toolbar11_Action(const QString &itemName);
+    // Runs the command named itemName (letter case ignored); a name that is
+    // no command (the toolbar's spaces) does nothing.
+    void Toolbar11_Action(const QString &itemName, const Selection &selection);
 
-    void Duplicate();
-    void Reveal();
-    void Rename();
-    void Delete();
-    void EditText();
-    void EditImage();
-    void Replace();
-    void Colors();
-    void Designs();
-    void Sandvox();
+    void Duplicate(const Selection &selection);
+    void Reveal(const Selection &selection);
+    void Rename(const Selection &selection);
+    void Delete(const Selection &selection);
+    void EditText(const Selection &selection);
+    void EditImage(const Selection &selection);
+    void Replace(const Selection &selection);
+    void Colors(const Selection &selection);
+    void Designs(const Selection &selection);
+    void Sandvox(const Selection &selection);
 
-    void _FileSaveAs_Action();
-    void _FileSaveItemAs_Action();
+    void _FileSaveAs_Action(const Selection &selection);
+    void _FileSaveItemAs_Action(const Selection &selection);
 
     // Copies source to destination (which must not exist) in the background,
     // with a progress window when it takes long; says why when it fails.
@@ -42,19 +45,19 @@ public:
         const QString &source, const QString &destination, const QString &title);
 
 private:
-    struct Selected {
-        FileLister *list = nullptr;
-        int row = -1;
-        QString rowText;
-        QString path;
-    };
-    // The selected row of the current list and the item its path names, when
-    // that item exists (a dangling link counts: it can be trashed or renamed).
-    std::optional<Selected> resolveSelected() const;
-    bool isDesignList(const FileLister *list) const;
+    // The selection when its item can be acted on: a row of a shown list
+    // whose path names the item (a dangling link counts: it can be trashed
+    // or renamed). A row whose name cannot be reached says why and is none.
+    std::optional<Selection> resolve(const Selection &selection) const;
+    // Edits of the text view that the command is about to hand on (to a
+    // copy, an editor) go to disk first. For a copy of a design that holds
+    // the edited file, edits that cannot be written are asked about, as on
+    // closing. False when the command must not go on.
+    bool settleEditsFor(const QString &path, bool asking);
+    bool saveShownTextAs(const QString &target);
 
-    void duplicateInto(const Selected &design, const QString &folder, bool userDesign);
+    void duplicateInto(const Selection &design, const QString &folder, bool userDesign);
     void showSkipped(const TreeCopy::Result &result);
 
-    Window1 &w;
+    CommandHost &m_host;
 };

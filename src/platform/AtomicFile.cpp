@@ -1,10 +1,14 @@
 #include "platform/AtomicFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,4 +47,36 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
         *error = reasonFor(file, systemError);
     file.cancelWriting();
     return false;
+}
+
+bool writeNewFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.kestrelbox-new-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // A new file gets the permissions any new file gets, not the temporary's.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool done = ::fchmod(fd, 0666 & ~mask) == 0;
+    for (qsizetype written = 0; done && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        done = n > 0;
+        written += n > 0 ? n : 0;
+    }
+    done = done && ::fsync(fd) == 0;
+    done = ::close(fd) == 0 && done;
+    // link() never replaces: an item that appeared at path meanwhile stays.
+    done = done && ::link(temporary.constData(), target.constData()) == 0;
+    const int reason = errno;
+    ::unlink(temporary.constData());
+    if (!done && error)
+        *error = QString::fromLocal8Bit(std::strerror(reason ? reason : EIO));
+    return done;
 }

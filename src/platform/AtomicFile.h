@@ -10,3 +10,8 @@
 // file's permission bits.
 bool writeFileAtomically(
     const QString &path, const QByteArray &bytes, QString *error = nullptr, int modeBits = -1);
+
+// Makes a new file at path holding bytes, whole or not at all, and never
+// replaces an item already there (error then says it exists). The bytes go
+// to a temporary file beside it that is linked to path when complete.
+bool writeNewFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);

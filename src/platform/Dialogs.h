@@ -25,7 +25,9 @@ struct AlertRequest {
 
 // A question whose three buttons are named by role: the default button
 // (Return), the cancel button (Escape) and an alternate one. The answer is
-// the role of the button that closed it; closing the window counts as Cancel.
+// the role of the button that closed it; closing the window by its close box
+// gives whenClosed (Cancel unless the question says otherwise: where Escape
+// does something, closing may mean doing nothing).
 struct QuestionRequest {
     AlertIcon icon = AlertIcon::Caution;
     QString message;
@@ -33,6 +35,7 @@ struct QuestionRequest {
     QString actionCaption;
     QString cancelCaption;
     QString alternateCaption;
+    AlertButton whenClosed = AlertButton::Cancel;
 };
 
 struct ChooseFileRequest {
@@ -103,7 +106,8 @@ public:
     virtual QString chooseApplication(const ChooseApplicationRequest &request) = 0;
     virtual QString chooseFolder(const ChooseFolderRequest &request) = 0;
     virtual QString saveFile(const SaveFileRequest &request) = 0;
-    virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
+    // The colour picker, with its prompt as the window title.
+    virtual std::optional<QColor> chooseColor(const QColor &initial, const QString &title) = 0;
     // A whole number the user typed, or nothing when cancelled.
     virtual std::optional<int> askNumber(const NumberRequest &request) = 0;
     virtual void beep() = 0;

@@ -4,6 +4,7 @@
 #include "platform/ApplicationChooser.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -88,9 +89,32 @@ AlertButton QtDialogs::alert(const AlertRequest &request)
     return AlertButton::Cancel;
 }
 
+namespace {
+
+// A message box that tells a close by its close box from a click on its
+// cancel button (or Escape), which Qt reports alike.
+class QuestionBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+    bool closedByWindow() const { return m_closedByWindow; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        m_closedByWindow = true;
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool m_closedByWindow = false;
+};
+
+} // namespace
+
 AlertButton QtDialogs::question(const QuestionRequest &request)
 {
-    QMessageBox box(dialogParent());
+    QuestionBox box(dialogParent());
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setIcon(messageBoxIcon(request.icon));
     box.setText(request.message);
@@ -105,7 +129,7 @@ AlertButton QtDialogs::question(const QuestionRequest &request)
         return AlertButton::Action;
     if (box.clickedButton() == alternate)
         return AlertButton::Alternate;
-    return AlertButton::Cancel;
+    return box.closedByWindow() ? request.whenClosed : AlertButton::Cancel;
 }
 
 QString QtDialogs::chooseFile(const ChooseFileRequest &request)
@@ -159,9 +183,9 @@ QString QtDialogs::saveFile(const SaveFileRequest &request)
     return chooser.selectedFiles().constFirst();
 }
 
-std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
+std::optional<QColor> QtDialogs::chooseColor(const QColor &initial, const QString &title)
 {
-    const QColor chosen = QColorDialog::getColor(initial, dialogParent());
+    const QColor chosen = QColorDialog::getColor(initial, dialogParent(), title);
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;

@@ -13,7 +13,7 @@ public:
     QString chooseApplication(const ChooseApplicationRequest &request) override;
     QString chooseFolder(const ChooseFolderRequest &request) override;
     QString saveFile(const SaveFileRequest &request) override;
-    std::optional<QColor> chooseColor(const QColor &initial) override;
+    std::optional<QColor> chooseColor(const QColor &initial, const QString &title) override;
     std::optional<int> askNumber(const NumberRequest &request) override;
     void beep() override;
     std::optional<QString> askName(const NameRequest &request) override;

@@ -81,6 +81,10 @@ AlertButton ScriptedDialogs::question(const QuestionRequest &request)
         { request.actionCaption, request.cancelCaption, request.alternateCaption }, {}, {}, {} };
     entry.icon = request.icon;
     m_shown.append(entry);
+    if (!m_answers.empty() && m_answers.front().type == Answer::Type::CloseBox) {
+        m_answers.pop_front();
+        return request.whenClosed;
+    }
     return takeAnswer(Kind::Question, Answer::Type::Button).button;
 }
 
@@ -114,10 +118,10 @@ QString ScriptedDialogs::saveFile(const SaveFileRequest &request)
     return takePath(Kind::SaveFile);
 }
 
-std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
+std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial, const QString &title)
 {
     Q_UNUSED(initial);
-    Shown entry { Kind::ChooseColor, {}, {}, {}, {}, {}, {}, {} };
+    Shown entry { Kind::ChooseColor, title, {}, {}, {}, {}, {}, {} };
     m_shown.append(entry);
     const Answer next = takeAnswer(Kind::ChooseColor, Answer::Type::Colour);
     if (next.type != Answer::Type::Colour)

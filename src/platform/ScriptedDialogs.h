@@ -44,7 +44,7 @@ public:
     // One scripted answer: a button for an alert, a path for a chooser, a
     // colour for the colour picker, or Cancel for any of them.
     struct Answer {
-        enum class Type { Button, Path, Colour, Text, Number, Cancel } type = Type::Cancel;
+        enum class Type { Button, Path, Colour, Text, Number, CloseBox, Cancel } type = Type::Cancel;
         AlertButton button = AlertButton::Cancel;
         QString path;
         QColor colour;
@@ -59,6 +59,8 @@ public:
     }
     void answerNumber(int number) { m_answers.push_back({ Answer::Type::Number, {}, {}, {}, number }); }
     void answerCancel() { m_answers.push_back({}); }
+    // The user closes the question's window by its close box.
+    void answerCloseBox() { m_answers.push_back({ Answer::Type::CloseBox, {}, {}, {}, 0 }); }
     // A name typed into a name dialog; a name the dialog refuses takes the
     // next answer, as a person typing again would.
     void answerText(const QString &text) { m_answers.push_back({ Answer::Type::Text, {}, text, {}, 0 }); }
@@ -86,7 +88,7 @@ public:
     QString chooseApplication(const ChooseApplicationRequest &request) override;
     QString chooseFolder(const ChooseFolderRequest &request) override;
     QString saveFile(const SaveFileRequest &request) override;
-    std::optional<QColor> chooseColor(const QColor &initial) override;
+    std::optional<QColor> chooseColor(const QColor &initial, const QString &title) override;
     std::optional<int> askNumber(const NumberRequest &request) override;
     void beep() override;
     std::optional<QString> askName(const NameRequest &request) override;

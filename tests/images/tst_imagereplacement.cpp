@@ -193,10 +193,10 @@ private Q_SLOTS:
 
         selectLogo();
         m_dialogs.answerPath(m_root->filePath("first.png"));
-        m_window->replaceImage();
+        m_window->Toolbar11_Action("Replace");
         selectLogo();
         m_dialogs.answerPath(m_root->filePath("second.png"));
-        m_window->replaceImage();
+        m_window->Toolbar11_Action("Replace");
 
         QCOMPARE(entriesOf(m_images),
             QStringList({ "logo.png", "logo_original 2.png", "logo_original.png", "second.png" }));
@@ -212,7 +212,7 @@ private Q_SLOTS:
     {
         selectLogo();
         m_dialogs.answerPath(m_images + "/logo.png");
-        m_window->replaceImage();
+        m_window->Toolbar11_Action("Replace");
         QCOMPARE(TestFiles::read(m_images + "/logo.png"), m_old);
         QCOMPARE(TestFiles::read(m_images + "/logo_original.png"), m_old);
     }
@@ -233,7 +233,7 @@ private Q_SLOTS:
         FileLister *list = m_window->ListBox2;
         for (const QString &path : { m_images, m_design }) {
             list->setSelectedRow(rowOf(list, path));
-            m_window->replaceImage();
+            m_window->Toolbar11_Action("Replace");
         }
         QVERIFY(m_dialogs.shown().isEmpty());
         QCOMPARE(entriesOf(m_images), QStringList({ "logo.png" }));
@@ -335,7 +335,7 @@ private Q_SLOTS:
         selectLogo();
         m_dialogs.answerPath(chosen);
         m_dialogs.answerAlert(AlertButton::Action);
-        m_window->replaceImage();
+        m_window->Toolbar11_Action("Replace");
         const QImage resized(m_images + "/logo.png");
         QCOMPARE(resized.size(), QSize(100, 50));
         QVERIFY(resized.hasAlphaChannel());
@@ -374,7 +374,7 @@ private Q_SLOTS:
         limited.rlim_cur = 16 * 1024;
         QVERIFY(big.size() > qsizetype(limited.rlim_cur));
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        m_window->replaceImage();
+        m_window->Toolbar11_Action("Replace");
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
 
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         selectLogo();
         m_dialogs.answerPath(fifo);
-        m_window->replaceImage();
+        m_window->Toolbar11_Action("Replace");
         QCOMPARE(entriesOf(m_images), QStringList({ "logo.png" }));
         QCOMPARE(TestFiles::read(m_images + "/logo.png"), m_old);
         QVERIFY(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Question).isEmpty());
@@ -408,7 +408,7 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(chosen, png(QSize(100, 50), Qt::green)));
         selectLogo();
         m_dialogs.answerPath(chosen);
-        m_window->replaceImage();
+        m_window->Toolbar11_Action("Replace");
         QCOMPARE(TestFiles::read(outside), m_old);
         QCOMPARE(entriesOf(m_images), QStringList({ "logo.png" }));
         QVERIFY(QFileInfo(m_images + "/logo.png").isSymLink());

@@ -334,7 +334,6 @@ void HostileFilesTest::init()
     QVERIFY(m_window);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    fillUninstalledList(m_window->uninstalledList, m_uninstalled);
 }
 
 void HostileFilesTest::cleanup()
@@ -352,6 +351,13 @@ FileLister *HostileFilesTest::listNamed(const QString &name) const
 
 bool HostileFilesTest::select(FileLister *list, const QString &relative)
 {
+    // The uninstalled list is shown as the user shows it, over the others.
+    if (list == m_window->uninstalledList && list->isHidden()) {
+        m_dialogs.answerPath(m_uninstalled);
+        m_window->Toolbar11_Action("Designs");
+        if (list->isHidden())
+            return false;
+    }
     list->setFocus();
     const QString design = relative.section('/', 0, 0);
     for (int row = 0; row < list->rowCount(); ++row) {
@@ -546,7 +552,6 @@ void HostileFilesTest::largePicturesDecodeAwayFromTheWindow()
     const Picture shown = m_window->Canvas1->picture();
     QVERIFY(shown->width() <= m_window->Canvas1->width());
     QVERIFY(shown->height() <= m_window->Canvas1->height());
-    QCOMPARE(Globals::theImage, shown);
     QVERIFY(enabled(ToolbarItem::EditImage));
     QVERIFY(enabled(ToolbarItem::Replace));
     QVERIFY(!enabled(ToolbarItem::EditText));

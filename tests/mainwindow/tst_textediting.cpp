@@ -564,7 +564,7 @@ private Q_SLOTS:
         select(m_window->ListBox2, "Mine.svxDesign/page.html");
         select(m_window->ListBox1, installedRow);
         const ToolbarStates states = m_window->toolbarStates();
-        const Picture image = Globals::theImage;
+        const Picture image = m_window->Canvas1->picture();
         const bool textShown = m_window->EditField1->isVisible();
         const QString text = m_window->EditField1->toPlainText();
         const QString label = m_window->StaticText3->text();
@@ -573,7 +573,7 @@ private Q_SLOTS:
 
         QCOMPARE(Globals::theBox, m_window->ListBox1);
         QVERIFY(m_window->toolbarStates() == states);
-        QCOMPARE(Globals::theImage, image);
+        QCOMPARE(m_window->Canvas1->picture(), image);
         QCOMPARE(m_window->EditField1->isVisible(), textShown);
         QCOMPARE(m_window->EditField1->toPlainText(), text);
         QCOMPARE(m_window->StaticText3->text(), label);
@@ -698,9 +698,9 @@ private Q_SLOTS:
         QVERIFY(!m_window->EditField1->isVisible());
         QVERIFY(m_window->StaticText3->isVisible());
         QCOMPARE(m_window->StaticText3->text(), label);
-        QVERIFY(Globals::theImage);
+        QVERIFY(m_window->Canvas1->picture());
         // Decoded no larger than the preview shows it.
-        QVERIFY(Globals::theImage->width() <= m_window->Canvas1->width());
+        QVERIFY(m_window->Canvas1->picture()->width() <= m_window->Canvas1->width());
     }
 
     void designThumbnails_data()
@@ -717,11 +717,11 @@ private Q_SLOTS:
         QFETCH(QString, design);
         QFETCH(QSize, shown);
         select(m_window->ListBox1, design);
-        QVERIFY(Globals::theImage);
+        QVERIFY(m_window->Canvas1->picture());
         if (shown.isValid())
-            QCOMPARE(Globals::theImage->size(), shown);
+            QCOMPARE(m_window->Canvas1->picture()->size(), shown);
         else
-            QCOMPARE(Globals::theImage, Pictures::folderLRG());
+            QCOMPARE(m_window->Canvas1->picture(), Pictures::folderLRG());
         QCOMPARE(m_window->StaticText3->text(), QString());
     }
 
@@ -790,12 +790,12 @@ private Q_SLOTS:
 
         select(m_window->uninstalledList, "Lantern.svxDesign");
         QCOMPARE(m_window->StaticText3->text(), QString("Image Size: 300 x 200"));
-        const Picture lantern = Globals::theImage;
+        const Picture lantern = m_window->Canvas1->picture();
         QVERIFY(lantern && lantern->size() == QSize(300, 200));
 
         // No TIFF thumbnail is looked for here: the preview keeps what it had.
         select(m_window->uninstalledList, "Aurora.svxDesign");
-        QCOMPARE(Globals::theImage, lantern);
+        QCOMPARE(m_window->Canvas1->picture(), lantern);
 
         select(m_window->uninstalledList, "Aurora.svxDesign/main.css");
         QVERIFY(m_window->EditField1->isVisible());
@@ -807,7 +807,7 @@ private Q_SLOTS:
     {
         select(m_window->ListBox2, "Mine.svxDesign/banner.png");
         m_window->ListBox2->setSelectedRow(-1);
-        QCOMPARE(Globals::theImage, Pictures::kstlsplash());
+        QCOMPARE(m_window->Canvas1->picture(), Pictures::kstlsplash());
     }
 
 private:

@@ -130,7 +130,6 @@ void Window1LayoutTest::init()
     prefsDict() = PrefsDictionary();
     QDir(Paths::preferencesFolder()).removeRecursively();
     Globals::theBox = nullptr;
-    Globals::theImage.reset();
     m_app = std::make_unique<App>();
     m_app->Event_Open();
     QVERIFY(window());
@@ -236,9 +235,9 @@ void Window1LayoutTest::opensShowingTheDesignsAndTheSplash()
     for (QWidget *shown : QList<QWidget *> { w->GroupBox1, w->ListBox1, w->Canvas3, w->StaticText1,
              w->ListBox2, w->Canvas4, w->StaticText5, w->WindowSplitter1, w->Canvas2, w->Toolbar11 })
         QVERIFY2(shown->isVisible(), qPrintable(shown->objectName()));
-    QVERIFY(Globals::theImage);
-    QCOMPARE(Globals::theImage, Pictures::kstlsplash());
-    QVERIFY(!Globals::theImage->isNull());
+    QVERIFY(w->Canvas1->picture());
+    QCOMPARE(w->Canvas1->picture(), Pictures::kstlsplash());
+    QVERIFY(!w->Canvas1->picture()->isNull());
 
     QCOMPARE(enabledButtons(), QStringList({ "Colors", "Designs", "Sandvox" }));
     for (QAction *item : w->Toolbar11->itemCommands())

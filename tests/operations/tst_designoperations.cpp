@@ -4,6 +4,7 @@
 #include "designs/FileLister.h"
 #include "designs/ToolbarStates.h"
 #include "mainwindow/BackdropCanvas.h"
+#include "mainwindow/PreviewCanvas.h"
 #include "mainwindow/TextView.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/Window1.h"
@@ -235,7 +236,7 @@ private Q_SLOTS:
             for (ToolbarItem command : { ToolbarItem::Duplicate, ToolbarItem::Reveal, ToolbarItem::Rename,
                      ToolbarItem::EditText, ToolbarItem::EditImage, ToolbarItem::Replace })
                 QVERIFY(!m_window->toolbarStates().isEnabled(command));
-            QCOMPARE(Globals::theImage, Pictures::kstlsplash());
+            QCOMPARE(m_window->Canvas1->picture(), Pictures::kstlsplash());
             QVERIFY(m_window->EditField1->toPlainText().isEmpty());
             QVERIFY(m_dialogs.messages().isEmpty());
         } else {
@@ -303,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->ListBox1->selectedRow(), -1);
         QCOMPARE(Globals::theBox, current.isEmpty() ? nullptr : m_window->ListBox2);
         if (selected < 0)
-            QCOMPARE(Globals::theImage, Pictures::kstlsplash());
+            QCOMPARE(m_window->Canvas1->picture(), Pictures::kstlsplash());
     }
 
     void duplicate_data()
@@ -416,9 +417,11 @@ private Q_SLOTS:
         QTest::newRow("picture with extension typed")
             << "Mine.svxDesign/banner.png"
             << "banner" << QStringList { "header.png" } << "header.png" << 0;
-        QTest::newRow("folder, unchanged name refused, then cancelled")
-            << "Mine.svxDesign/images"
-            << "images" << QStringList { "images" } << "" << 1;
+        // The name as it is: nothing to do and nothing to say.
+        QTest::newRow("folder, name unchanged") << "Mine.svxDesign/images"
+                                                << "images" << QStringList { "images" } << "" << 0;
+        QTest::newRow("design, proposed name unchanged") << "Mine.svxDesign"
+                                                         << "Mine" << QStringList { "Mine" } << "" << 0;
         QTest::newRow("refused names, then a good one")
             << "Mine.svxDesign/style.css"
             << "style"
