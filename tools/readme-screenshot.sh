@@ -5,6 +5,6 @@
 set -eu
 build=$1
 source=$(cd "$(dirname "$0")/.." && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb \
+exec sh "$source/tests/common/with-xvfb.sh" -screen 0 1280x800x24 -- env QT_QPA_PLATFORM=xcb \
     sh "$source/tests/isolated.sh" "$build/bin/kestrelbox-readme-screenshot" "$source" \
     "$source/docs/main-window.png"

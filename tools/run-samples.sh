@@ -11,8 +11,8 @@ cp -R "$samples/Sandvox.app" "$HOME/Applications/"
 cp -R "$samples/user-designs" "$XDG_DATA_HOME/Sandvox"
 cp -R "$samples/uninstalled-designs" "$HOME/Uninstalled Designs"
 echo "Sample home: $root (installed designs in ~/Applications/Sandvox.app, uninstalled ones in ~/Uninstalled Designs)"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1 \
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1 \
     && [ "${KESTRELBOX_DEMO_HEADLESS:-}" = 1 ]; then
-    exec xvfb-run -a "$program"
+    exec sh "$(dirname "$0")/../tests/common/with-xvfb.sh" -- "$program"
 fi
 exec "$program"

@@ -21,6 +21,12 @@ struct DefaultApplication {
 DefaultApplication defaultImageEditor();
 DefaultApplication defaultTextEditor();
 
+// What the preferences window shows for a kind of file that no application
+// opens: the Mac's fixed default bundles by name (the window was designed
+// around them), elsewhere a prompt to choose one.
+enum class EditorRole { ImageEditor, DefaultTextEditor, TextEditorOfAKind };
+QString noApplicationName(EditorRole role);
+
 // The desktop entry the desktop opens files of this MIME type with (honouring
 // mimeapps.list), as an absolute path; empty when there is none. Always empty
 // on macOS, where the defaults are fixed bundles.

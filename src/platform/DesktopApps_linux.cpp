@@ -59,6 +59,12 @@ DefaultApplication defaultTextEditor()
     return { defaultApplicationFor(QStringLiteral("text/plain")), {} };
 }
 
+// Neither fixed default exists here, whatever the row.
+QString noApplicationName(EditorRole)
+{
+    return QCoreApplication::translate("DesktopApps", "None — choose one");
+}
+
 QString defaultApplicationFor(const QString &mimeType)
 {
     GAppInfo *info = g_app_info_get_default_for_type(mimeType.toUtf8().constData(), FALSE);

@@ -26,6 +26,19 @@ DefaultApplication defaultTextEditor()
         QCoreApplication::translate("DesktopApps", "TextEdit was not found in the Applications folder.") };
 }
 
+QString noApplicationName(EditorRole role)
+{
+    switch (role) {
+    case EditorRole::ImageEditor:
+        return QCoreApplication::translate("DesktopApps", "Preview");
+    case EditorRole::DefaultTextEditor:
+        return QCoreApplication::translate("DesktopApps", "Default Text Editor");
+    case EditorRole::TextEditorOfAKind:
+        break;
+    }
+    return QCoreApplication::translate("DesktopApps", "TextEdit");
+}
+
 QString defaultApplicationFor(const QString &)
 {
     return {};

@@ -4,6 +4,7 @@
 #include "platform/DesktopApps.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
+#include "prefs/EditorChoices.h"
 #include "prefs/PrefsDictionary.h"
 
 #include <QCoreApplication>
@@ -74,22 +75,20 @@ void getApps()
 EditorChoice chooseEditor(const QString &fileName, bool isPicture)
 {
     if (isPicture)
-        return { Globals::gImageEditor, true };
+        return { editorInUse(EditorKind::Image), true };
     const auto endsWith = [&](const char *extension) {
         return fileName.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
     };
-    QString editor;
+    EditorKind kind = EditorKind::Text;
     if (endsWith(".css"))
-        editor = Globals::gCssEditor;
+        kind = EditorKind::Css;
     else if (endsWith(".html"))
-        editor = Globals::gHtmlEditor;
+        kind = EditorKind::Html;
     else if (endsWith(".js"))
-        editor = Globals::gJavaEditor;
+        kind = EditorKind::Java;
     else if (endsWith(".plist"))
-        editor = Globals::gPlistEditor;
-    if (editor.isEmpty())
-        editor = Globals::gTextEditor;
-    return { editor, false };
+        kind = EditorKind::Plist;
+    return { editorInUse(kind), false };
 }
 
 bool openInEditor(const QString &path, bool isPicture)

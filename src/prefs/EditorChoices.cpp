@@ -8,21 +8,32 @@
 const std::array<EditorRow, 6> &editorRows()
 {
     static const std::array<EditorRow, 6> rows = { {
-        { EditorKind::Image, "Image Editor", "Preview", "Select an Image Viewer/Editor application",
+        { EditorKind::Image, "Image Editor", "Select an Image Viewer/Editor application",
             PrefKey::gDefaultImageAppPath },
-        { EditorKind::Text, "Default Text Editor", "Default Text Editor", "Select a text editing application",
+        { EditorKind::Text, "Default Text Editor", "Select a text editing application",
             PrefKey::gTextEditorPath },
-        { EditorKind::Css, "CSS Editor", "TextEdit", "Select a css editing application",
-            PrefKey::gCssEditorPath },
-        { EditorKind::Plist, "PLIST Editor", "TextEdit", "Select a plist editing application",
+        { EditorKind::Css, "CSS Editor", "Select a css editing application", PrefKey::gCssEditorPath },
+        { EditorKind::Plist, "PLIST Editor", "Select a plist editing application",
             PrefKey::gPlistEditorPath },
-        { EditorKind::Html, "HTML Editor", "TextEdit", "Select a html editing application",
-            PrefKey::gHtmlEditorPath },
-        { EditorKind::Java, "JAVA Editor", "TextEdit", "Select a javascript editing application",
+        { EditorKind::Html, "HTML Editor", "Select a html editing application", PrefKey::gHtmlEditorPath },
+        { EditorKind::Java, "JAVA Editor", "Select a javascript editing application",
             PrefKey::gJavaEditorPath },
     } };
     return rows;
 }
+
+namespace {
+
+DesktopApps::EditorRole editorRole(EditorKind kind)
+{
+    if (kind == EditorKind::Image)
+        return DesktopApps::EditorRole::ImageEditor;
+    if (kind == EditorKind::Text)
+        return DesktopApps::EditorRole::DefaultTextEditor;
+    return DesktopApps::EditorRole::TextEditorOfAKind;
+}
+
+} // namespace
 
 const EditorRow &editorRow(EditorKind kind)
 {
@@ -48,12 +59,20 @@ QString &editorGlobal(EditorKind kind)
     return Globals::gJavaEditor;
 }
 
+const QString &editorInUse(EditorKind kind)
+{
+    const QString &own = editorGlobal(kind);
+    if (own.isEmpty() && kind != EditorKind::Image)
+        return Globals::gTextEditor;
+    return own;
+}
+
 EditorDisplay editorDisplay(EditorKind kind)
 {
-    const QString &path = editorGlobal(kind);
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return { QString(), QString::fromUtf8(editorRow(kind).initialName) };
-    return { path, DesktopApps::displayName(path) };
+    const QString &path = editorInUse(kind);
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        return { path, DesktopApps::displayName(path) };
+    return { QString(), DesktopApps::noApplicationName(editorRole(kind)) };
 }
 
 void chooseEditor(EditorKind kind, const QString &path)

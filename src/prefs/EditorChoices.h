@@ -13,7 +13,6 @@ enum class EditorKind { Image, Text, Css, Plist, Html, Java };
 struct EditorRow {
     EditorKind kind;
     const char *label;
-    const char *initialName; // shown while no existing application is chosen
     const char *chooserTitle;
     PrefKey key;
 };
@@ -24,8 +23,14 @@ const EditorRow &editorRow(EditorKind kind);
 // The editor global of a kind (Globals::gImageEditor and so on).
 QString &editorGlobal(EditorKind kind);
 
-// What a row shows: the chosen application's path and display name when it
-// exists, otherwise no path and the row's initial name.
+// The application that opens a file of this kind: the kind's own editor, or
+// for CSS, PLIST, HTML and JavaScript files without one the default text
+// editor. Empty when none is set.
+const QString &editorInUse(EditorKind kind);
+
+// What a row shows, so that it names what will really open the kind: the path
+// and display name of editorInUse() when it exists, otherwise no path and the
+// platform's text for a kind that nothing opens.
 struct EditorDisplay {
     QString path;
     QString name;

@@ -63,7 +63,7 @@ prefsWindow::prefsWindow(QWidget *parent)
         row.icon->setGeometry(layout.icon);
         row.icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-        row.name = new QLineEdit(tr(editor.initialName), this);
+        row.name = new QLineEdit(this);
         row.name->setObjectName(QString::fromLatin1(layout.fieldName));
         row.name->setGeometry(layout.name);
         row.name->setReadOnly(true);

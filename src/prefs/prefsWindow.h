@@ -11,9 +11,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The preferences window: for each kind of file its editor application's
-// icon and name, and a Select button to choose another. A choice is in effect
-// at once; the preferences file is written when the window closes.
+// The preferences window: for each kind of file the icon and name of the
+// application that will open it, and a Select button to choose another. A
+// choice is in effect at once; the preferences file is written when the
+// window closes.
 class prefsWindow : public QDialog
 {
     Q_OBJECT

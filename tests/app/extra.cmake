@@ -1,9 +1,6 @@
 add_executable(kestrelbox-selection ${CMAKE_CURRENT_LIST_DIR}/selection.cpp)
 target_link_libraries(kestrelbox-selection PRIVATE Qt6::Gui)
-set_tests_properties(test_orderlyexit PROPERTIES TIMEOUT 240 RESOURCE_LOCK x_server)
-
-# Only one test at a time starts an X server (see tests/e2e/extra.cmake).
-set_tests_properties(test_displaysetups PROPERTIES TIMEOUT 300 RESOURCE_LOCK x_server)
+set_tests_properties(test_orderlyexit PROPERTIES TIMEOUT 240)
 
 # The application tests open the main window on an 800 by 600 screen, smaller
 # than the window's design, as a netbook or a small virtual machine has.

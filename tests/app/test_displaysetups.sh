@@ -6,7 +6,7 @@ set -eu
 build=$1
 source=$2
 program="$build/bin/kestrelbox"
-if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
+if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xauth >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
     echo "FAIL: missing Debian packages: xvfb xauth xdotool (tools/install-deps.sh installs them)" >&2
     exit 1
 fi
@@ -50,4 +50,4 @@ mv "$socket.hidden" "$socket"
 exit $fail
 SESSION
 
-timeout 240 xvfb-run -a -s "-screen 0 1280x800x24" sh "$TMPDIR/session.sh" "$program"
+timeout 240 sh "$source/tests/common/with-xvfb.sh" -screen 0 1280x800x24 -- sh "$TMPDIR/session.sh" "$program"

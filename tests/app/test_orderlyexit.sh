@@ -121,7 +121,7 @@ placement="$XDG_CONFIG_HOME/kestrelbox/Kestrelbox_WindowData"
 results="$TMPDIR/results"
 mkdir -p "$results"
 printf 'body { color: red; }\n' > "$design/main.css"
-if ! timeout 200 xvfb-run -a -s "-screen 0 1280x800x24" sh "$TMPDIR/session.sh" "$program" "$selection" \
+if ! timeout 200 sh "$source/tests/common/with-xvfb.sh" -screen 0 1280x800x24 -- sh "$TMPDIR/session.sh" "$program" "$selection" \
     "$design" "$results"; then
     echo "FAIL: the session did not run through" >&2
     cat "$results"/*.stderr >&2 2>/dev/null || true

@@ -6,15 +6,18 @@
 
 namespace StandInApps {
 
-QString installDefault(const QString &id, const QStringList &mimeTypes, const QString &command)
+QString installDefault(
+    const QString &id, const QStringList &mimeTypes, const QString &command, const QString &icon)
 {
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (dataHome.isEmpty() || configHome.isEmpty())
         return {}; // never the real user's folders
     const QString entry = dataHome + QStringLiteral("/applications/") + id + QStringLiteral(".desktop");
-    const QByteArray text = "[Desktop Entry]\nType=Application\nName=Stand-in " + id.toUtf8()
+    QByteArray text = "[Desktop Entry]\nType=Application\nName=Stand-in " + id.toUtf8()
         + "\nExec=" + command.toUtf8() + "\nMimeType=" + mimeTypes.join(QLatin1Char(';')).toUtf8() + ";\n";
+    if (!icon.isEmpty())
+        text += "Icon=" + icon.toUtf8() + '\n';
     if (!TestFiles::write(entry, text))
         return {};
 

@@ -10,10 +10,11 @@
 // so install before the first GIO call.
 namespace StandInApps {
 
-// Installs "<id>.desktop", running command (a desktop entry Exec line), as the
-// default application for each of mimeTypes. Returns the entry's path, or an
-// empty string when it could not be written.
-QString installDefault(
-    const QString &id, const QStringList &mimeTypes, const QString &command = QStringLiteral("/bin/true %f"));
+// Installs "<id>.desktop", running command (a desktop entry Exec line), with
+// the given icon (an icon file's path, or none), as the default application
+// for each of mimeTypes. Returns the entry's path, or an empty string when it
+// could not be written.
+QString installDefault(const QString &id, const QStringList &mimeTypes,
+    const QString &command = QStringLiteral("/bin/true %f"), const QString &icon = QString());
 
 } // namespace StandInApps

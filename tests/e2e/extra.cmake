@@ -4,8 +4,6 @@ target_link_libraries(kestrelbox-screenshot PRIVATE Qt6::Gui)
 set_tests_properties(test_endtoend PROPERTIES TIMEOUT 240)
 # The accessibility test drives the real program through the AT-SPI bus.
 set_tests_properties(test_accessibility PROPERTIES TIMEOUT 240)
-# xvfb-run -a picks a free display number; two starting at once can pick the same one.
-set_tests_properties(test_endtoend test_accessibility PROPERTIES RESOURCE_LOCK x_server)
 # The README's screenshot (tools/readme-screenshot.sh), taken by the program itself.
 add_executable(kestrelbox-readme-screenshot ${CMAKE_CURRENT_LIST_DIR}/readme_screenshot.cpp)
 target_link_libraries(kestrelbox-readme-screenshot PRIVATE kestrelbox_testsupport)

@@ -34,7 +34,8 @@ missing=""
 "$python" -c 'import pyatspi' 2>/dev/null || missing="$missing python3-pyatspi gir1.2-atspi-2.0 python3-gi"
 command -v dbus-run-session >/dev/null 2>&1 || missing="$missing dbus-daemon"
 command -v dbus-send >/dev/null 2>&1 || missing="$missing dbus-bin"
-command -v xvfb-run >/dev/null 2>&1 || missing="$missing xvfb xauth"
+command -v Xvfb >/dev/null 2>&1 || missing="$missing xvfb"
+command -v xauth >/dev/null 2>&1 || missing="$missing xauth"
 if [ -n "$missing" ]; then
     echo "FAIL: missing Debian packages:$missing (tools/install-deps.sh installs them)" >&2
     exit 1
@@ -114,7 +115,7 @@ wait "$bus" 2>/dev/null
 exit $status
 SESSION
 
-if ! timeout 150 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
+if ! timeout 150 sh "$source/tests/common/with-xvfb.sh" -screen 0 1280x800x24 -- dbus-run-session -- \
     sh "$TMPDIR/session.sh" "$program" "$launcher" "$python" "$checker" "$schemas" \
     "$XDG_DATA_HOME/Sandvox" "$XDG_DATA_HOME/Trash"; then
     echo "FAIL: the program is not usable through the accessibility bus" >&2

@@ -33,7 +33,7 @@ wait "$pid" || status=$?
 exit $status
 SESSION
 
-if ! timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" sh "$TMPDIR/session.sh" "$program" "$shot" \
+if ! timeout 120 sh "$source/tests/common/with-xvfb.sh" -screen 0 1280x800x24 -- sh "$TMPDIR/session.sh" "$program" "$shot" \
     "$build/bin/kestrelbox-screenshot"; then
     echo "FAIL: the program did not start and quit cleanly" >&2
     exit 1

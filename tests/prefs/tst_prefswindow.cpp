@@ -160,14 +160,19 @@ private Q_SLOTS:
             QVERIFY(!row.icon->pixmap().isNull());
             QCOMPARE(row.icon->pixmap().size(), QSize(32, 32));
         } else {
-            QCOMPARE(row.name->text(), QString(editorRow(kind).initialName));
+            // Nothing opens the kind: a missing editor is not replaced by another.
+            QCOMPARE(row.name->text(), QString("None — choose one"));
             QVERIFY(row.icon->pixmap().isNull());
         }
         QVERIFY(row.name->isReadOnly());
-        // The other rows show their initial names.
+        // The other rows have nothing to name, except the kinds of text file
+        // without an editor of their own, which open in the default text editor.
         for (const EditorRow &other : editorRows()) {
+            const bool follows
+                = state == "set" && kind == EditorKind::Text && other.kind != EditorKind::Image;
             if (other.kind != kind)
-                QCOMPARE(window.row(other.kind).name->text(), QString(other.initialName));
+                QCOMPARE(window.row(other.kind).name->text(),
+                    follows ? QString("Pixel Paint") : QString("None — choose one"));
         }
     }
 

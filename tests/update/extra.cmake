@@ -1,2 +1,2 @@
 # The version notice's end-to-end test runs the real program in an X server.
-set_tests_properties(test_versionnotice PROPERTIES TIMEOUT 300 RESOURCE_LOCK x_server)
+set_tests_properties(test_versionnotice PROPERTIES TIMEOUT 300)

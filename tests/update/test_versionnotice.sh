@@ -101,7 +101,8 @@ SESSION
 
 run() {
     PATH="$TMPDIR/bin:$PATH" KESTRELBOX_SITE_URL="$site" \
-        timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" sh "$TMPDIR/session.sh" "$program" "$1" "$2"
+        timeout 120 sh "$source/tests/common/with-xvfb.sh" -screen 0 1280x800x24 -- \
+            sh "$TMPDIR/session.sh" "$program" "$1" "$2"
 }
 
 fail=0
