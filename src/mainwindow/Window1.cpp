@@ -863,10 +863,11 @@ void Window1::revealOrOpen(FileLister *list)
     }
     const QString type = Classification::getType(path);
     if (type == QLatin1String("theme") || type == QLatin1String("folder")) {
-        const ScriptResult result = FinderScripts::revealInFinder2(path);
-        if (!result.ok)
-            dialogs().message(
-                tr("Kestrelbox could not open “%1”: %2").arg(QDir::toNativeSeparators(path), result.error));
+        FinderScripts::startReveal(path, this, [path](const ScriptResult &result) {
+            if (!result.ok)
+                dialogs().message(tr("Kestrelbox could not open “%1”: %2")
+                                      .arg(QDir::toNativeSeparators(path), result.error));
+        });
     } else if (!type.isEmpty()) {
         openInEditor(path, type == QLatin1String("image"));
     }

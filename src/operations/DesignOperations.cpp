@@ -143,10 +143,13 @@ void DesignOperations::Reveal(const Selection &selection)
     const auto selected = resolve(selection);
     if (!selected)
         return;
-    const ScriptResult result = FinderScripts::revealInFinder2(selected->path);
-    if (!result.ok)
-        dialogs().message(
-            tr("“%1” could not be shown in the file manager: %2").arg(shown(selected->path), result.error));
+    // The file manager may take its time to answer: the window does not wait.
+    const QString path = selected->path;
+    FinderScripts::startReveal(path, QCoreApplication::instance(), [path](const ScriptResult &result) {
+        if (!result.ok)
+            dialogs().message(
+                tr("“%1” could not be shown in the file manager: %2").arg(shown(path), result.error));
+    });
 }
 
 void DesignOperations::Delete(const Selection &selection)
@@ -173,19 +176,32 @@ void DesignOperations::Delete(const Selection &selection)
     // and never written back to a path that no longer holds the file.
     if (!m_host.releaseEdits())
         return;
-    const ScriptResult result = FinderScripts::trashItem(selected->path);
-    if (!result.ok) {
-        dialogs().message(
-            tr("“%1” could not be moved to the trash: %2").arg(shown(selected->path), result.error));
-        return;
-    }
+    // The trash is another program's work: the window goes on meanwhile and
+    // the row goes when the item is in the trash (or stays, with the reason).
+    const Selection trashed = *selected;
+    FinderScripts::startTrash(trashed.path, trashed.list, [this, trashed](const ScriptResult &result) {
+        if (!result.ok) {
+            dialogs().message(
+                tr("“%1” could not be moved to the trash: %2").arg(shown(trashed.path), result.error));
+            return;
+        }
+        trashDone(trashed);
+    });
+}
 
-    FileLister *list = selected->list;
-    if (const int row = rowShowing(list, selected->row, selected->path); row >= 0) {
-        if (list->isExpanded(row))
-            list->setExpanded(row, false);
-        list->removeRow(row);
-    }
+void DesignOperations::trashDone(const Selection &trashed)
+{
+    FileLister *list = trashed.list;
+    const int row = rowShowing(list, trashed.row, trashed.path);
+    if (row < 0)
+        return;
+    // What the user selected since is left alone.
+    const bool wasSelected = list->selectedRow() == row;
+    if (list->isExpanded(row))
+        list->setExpanded(row, false);
+    list->removeRow(row);
+    if (!wasSelected)
+        return;
     ToolbarStates states = m_host.toolbarStates();
     for (ToolbarItem item : { ToolbarItem::Duplicate, ToolbarItem::Reveal, ToolbarItem::Rename,
              ToolbarItem::EditText, ToolbarItem::EditImage, ToolbarItem::Replace })

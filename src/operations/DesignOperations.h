@@ -56,6 +56,9 @@ private:
     bool settleEditsFor(const QString &path, bool asking);
     bool saveShownTextAs(const QString &target);
 
+    // The trashed item's row goes; when it was the row on show, so does
+    // what the window showed of it.
+    void trashDone(const Selection &trashed);
     void duplicateInto(const Selection &design, const QString &folder, bool userDesign);
     void showSkipped(const TreeCopy::Result &result);
 

@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
+
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -60,44 +64,38 @@ QString scriptPath(const char *name)
     return Paths::scriptsFolder() + QLatin1Char('/') + QLatin1String(name);
 }
 
-} // namespace
-
-namespace FinderScripts {
-
-ScriptResult runScript(
-    const QString &scriptPath, const QStringList &arguments, std::chrono::milliseconds timeout)
+// Why the script cannot be run at all, or empty.
+QString scriptProblem(const QString &scriptPath)
 {
-    ScriptResult result;
     const QFileInfo script(scriptPath);
     const QString name = script.fileName();
-    if (!script.exists()) {
-        result.error = tr("the helper script %1 is missing").arg(name);
-        return result;
-    }
-    if (!script.isFile() || !script.isExecutable()) {
-        result.error = tr("the helper script %1 is not executable").arg(name);
-        return result;
-    }
+    if (!script.exists())
+        return tr("the helper script %1 is missing").arg(name);
+    if (!script.isFile() || !script.isExecutable())
+        return tr("the helper script %1 is not executable").arg(name);
+    return {};
+}
 
-    QProcess process;
+void prepare(QProcess &process)
+{
     process.setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_UNIX
-    // A process group of its own, for stopScript; an application the script
+    // A process group of its own, for stopping it; an application the script
     // starts is detached from the program's terminal as well.
     process.setChildProcessModifier([] { ::setsid(); });
 #endif
-    process.start(scriptPath, arguments);
-    if (!process.waitForStarted()) {
-        result.error = tr("the helper script %1 could not start: %2").arg(name, process.errorString());
-        return result;
-    }
-    if (!process.waitForFinished(static_cast<int>(timeout.count()))) {
-        stopScript(process);
-        const int seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(timeout).count());
-        result.error = tr("the helper script %1 timed out after %2 seconds").arg(name).arg(seconds);
-        return result;
-    }
+}
 
+QString timedOut(const QString &name, std::chrono::milliseconds timeout)
+{
+    const int seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(timeout).count());
+    return tr("the helper script %1 timed out after %2 seconds").arg(name).arg(seconds);
+}
+
+// The outcome of a script that has finished.
+ScriptResult finishedResult(QProcess &process, const QString &name)
+{
+    ScriptResult result;
     if (process.exitStatus() != QProcess::NormalExit) {
         result.error = tr("the helper script %1 stopped unexpectedly").arg(name);
         return result;
@@ -114,6 +112,111 @@ ScriptResult runScript(
     if (result.output.endsWith(QLatin1Char('\n')))
         result.output.chop(1);
     return result;
+}
+
+} // namespace
+
+namespace FinderScripts {
+
+ScriptResult runScript(
+    const QString &scriptPath, const QStringList &arguments, std::chrono::milliseconds timeout)
+{
+    ScriptResult result;
+    const QString name = QFileInfo(scriptPath).fileName();
+    result.error = scriptProblem(scriptPath);
+    if (!result.error.isEmpty())
+        return result;
+
+    QProcess process;
+    prepare(process);
+    process.start(scriptPath, arguments);
+    if (!process.waitForStarted()) {
+        result.error = tr("the helper script %1 could not start: %2").arg(name, process.errorString());
+        return result;
+    }
+    if (!process.waitForFinished(static_cast<int>(timeout.count()))) {
+        stopScript(process);
+        result.error = timedOut(name, timeout);
+        return result;
+    }
+    return finishedResult(process, name);
+}
+
+void startScript(const QString &scriptPath, const QStringList &arguments, std::chrono::milliseconds timeout,
+    QObject *context, const ScriptDone &done)
+{
+    const QString name = QFileInfo(scriptPath).fileName();
+    const QPointer<QObject> receiver(context);
+    // Delivered once, later, on the context's thread, whatever happens.
+    const auto deliver = [receiver, done](const ScriptResult &result) {
+        if (!receiver)
+            return;
+        QMetaObject::invokeMethod(
+            receiver.data(),
+            [receiver, done, result] {
+                if (receiver)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    };
+    if (const QString problem = scriptProblem(scriptPath); !problem.isEmpty()) {
+        deliver({ false, QString(), problem });
+        return;
+    }
+    // Owned by the application, so a script still running at the end is
+    // stopped with it rather than left behind.
+    auto *process = new QProcess(QCoreApplication::instance());
+    prepare(*process);
+    auto *timer = new QTimer(process);
+    timer->setSingleShot(true);
+    auto stopped = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, process, [process, stopped] {
+        // Stopped without waiting: SIGTERM now, SIGKILL a little later.
+        *stopped = true;
+#ifdef Q_OS_UNIX
+        const auto group = static_cast<pid_t>(process->processId());
+        if (group > 0) {
+            ::kill(-group, SIGTERM);
+            QTimer::singleShot(5000, process, [group, process] {
+                ::kill(-group, SIGKILL);
+                process->kill();
+            });
+            return;
+        }
+#endif
+        process->kill();
+    });
+    QObject::connect(
+        process, &QProcess::errorOccurred, process, [process, name, deliver](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            deliver({ false, QString(),
+                tr("the helper script %1 could not start: %2").arg(name, process->errorString()) });
+            process->deleteLater();
+        });
+    QObject::connect(process, &QProcess::finished, process, [process, name, deliver, stopped, timeout] {
+        deliver(*stopped ? ScriptResult { false, QString(), timedOut(name, timeout) }
+                         : finishedResult(*process, name));
+        process->deleteLater();
+    });
+    process->start(scriptPath, arguments);
+    timer->start(timeout);
+}
+
+void startReveal(const QString &path, QObject *context, const ScriptDone &done)
+{
+    startScript(scriptPath("revealInFinder2"), { path }, revealTimeout, context, done);
+}
+
+void startTrash(const QString &path, QObject *context, const ScriptDone &done)
+{
+    startScript(scriptPath("trashItem"), { path }, quickTimeout, context, done);
+}
+
+void startOpenFileWith(
+    const QString &file, const QString &application, QObject *context, const ScriptDone &done)
+{
+    startScript(scriptPath("openFileWith"), { file, application }, quickTimeout, context, done);
 }
 
 ScriptResult revealInFinder2(const QString &path)

@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
+
+class QObject;
 
 // What a helper script did. output is the script's standard output without its
 // final newline; error is a one-line reason, for the user, when ok is false.
@@ -41,5 +44,17 @@ ScriptResult openFileWith(const QString &file, const QString &application);
 // together with everything it started. The four calls above use it.
 ScriptResult runScript(
     const QString &scriptPath, const QStringList &arguments, std::chrono::milliseconds timeout);
+
+// The same without waiting: the script starts and the call returns at once;
+// done receives the result on context's thread when the script has ended
+// (or has been stopped at the timeout). Nothing is delivered once context is
+// gone. For the user interface, which must never wait on another program.
+using ScriptDone = std::function<void(const ScriptResult &)>;
+void startScript(const QString &scriptPath, const QStringList &arguments, std::chrono::milliseconds timeout,
+    QObject *context, const ScriptDone &done);
+void startReveal(const QString &path, QObject *context, const ScriptDone &done);
+void startTrash(const QString &path, QObject *context, const ScriptDone &done);
+void startOpenFileWith(
+    const QString &file, const QString &application, QObject *context, const ScriptDone &done);
 
 } // namespace FinderScripts

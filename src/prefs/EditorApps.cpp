@@ -106,11 +106,12 @@ bool openInEditor(const QString &path, bool isPicture)
                               .arg(QDir::toNativeSeparators(choice.editor)));
         return false;
     }
-    const ScriptResult result = FinderScripts::openFileWith(path, choice.editor);
-    if (!result.ok) {
-        dialogs().message(
-            tr("Kestrelbox could not open “%1”: %2").arg(QDir::toNativeSeparators(path), result.error));
-        return false;
-    }
+    // The application starts in its own time; a failure is told when known.
+    FinderScripts::startOpenFileWith(
+        path, choice.editor, QCoreApplication::instance(), [path](const ScriptResult &result) {
+            if (!result.ok)
+                dialogs().message(tr("Kestrelbox could not open “%1”: %2")
+                                      .arg(QDir::toNativeSeparators(path), result.error));
+        });
     return true;
 }

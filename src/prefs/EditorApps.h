@@ -19,6 +19,7 @@ struct EditorChoice {
 };
 EditorChoice chooseEditor(const QString &fileName, bool isPicture);
 
-// Opens the item with the chosen editor. When none is set, or it has gone, or
-// it cannot be started, the user is told why; false then.
+// Opens the item with the chosen editor, without waiting for it to start.
+// When none is set, or it has gone, the user is told why and false is
+// returned; an editor that then fails to start is told of when that is known.
 bool openInEditor(const QString &path, bool isPicture);

@@ -388,9 +388,9 @@ private Q_SLOTS:
         } else {
             m_dialogs.answerAlert(AlertButton::Action);
             w->Toolbar11_Action("Delete");
-            QVERIFY(!QFileInfo::exists(m_mine + "/banner.png"));
+            QTRY_VERIFY(!QFileInfo::exists(m_mine + "/banner.png"));
         }
-        QCOMPARE(w->Canvas1->picture(), Pictures::kstlsplash());
+        QTRY_COMPARE(w->Canvas1->picture(), Pictures::kstlsplash());
         w->resize(1600, 1000);
         QTRY_VERIFY(w->Canvas1->width() > 1000);
         QTest::qWait(100);

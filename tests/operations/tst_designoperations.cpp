@@ -227,6 +227,11 @@ private Q_SLOTS:
         QCOMPARE(alerts.first().icon, AlertIcon::Caution);
 
         const bool gone = confirm && trashWorks;
+        // The trash runs while the window goes on; its outcome comes later.
+        if (gone)
+            QTRY_VERIFY(!QFileInfo::exists(path) && m_window->ListBox2->rowCount() < rows);
+        else if (confirm)
+            QTRY_COMPARE(m_dialogs.messages().size(), 1);
         QCOMPARE(QFileInfo::exists(path), !gone);
         if (gone) {
             QVERIFY(QFileInfo::exists(trashFolder() + "/files/" + QFileInfo(path).fileName()));

@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -30,6 +31,26 @@ const QString fileManagerService = QStringLiteral("org.freedesktop.FileManager1"
 
 // Names that break scripts which quote carelessly, build command lines or
 // paste paths into other languages (the GVariant text of a D-Bus call).
+// The same script started without waiting: what it delivers later, and
+// whether the call returned before delivering (it must never deliver at once).
+struct Started {
+    bool deliveredAtOnce = false;
+    std::optional<ScriptResult> result;
+};
+
+Started startAndWait(const QString &path, const QStringList &arguments, std::chrono::milliseconds timeout)
+{
+    Started started;
+    QObject context;
+    FinderScripts::startScript(path, arguments, timeout, &context,
+        [&started](const ScriptResult &result) { started.result = result; });
+    started.deliveredAtOnce = started.result.has_value();
+    QDeadlineTimer deadline(timeout + 30s);
+    while (!started.result && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return started;
+}
+
 void addAwkwardNames()
 {
     QTest::addColumn<QString>("name");
@@ -381,6 +402,10 @@ private Q_SLOTS:
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.output, output);
         QVERIFY(result.error.isEmpty());
+        const Started started = startAndWait(path, {}, 15s);
+        QVERIFY(!started.deliveredAtOnce);
+        QVERIFY(started.result && started.result->ok);
+        QCOMPARE(started.result->output, output);
     }
 
     void runnerReportsFailures_data()
@@ -418,14 +443,18 @@ private Q_SLOTS:
                 QFile::ReadOwner | QFile::WriteOwner
                     | (executable ? QFile::ExeOwner : QFile::Permissions())));
         }
-        const ScriptResult result = FinderScripts::runScript(path, {}, 15s);
-        QVERIFY(!result.ok);
-        QVERIFY(result.output.isEmpty());
-        if (error.endsWith(QLatin1Char(' ')))
-            QVERIFY2(result.error.startsWith(error) && result.error.size() > error.size(),
-                qPrintable(result.error));
-        else
-            QCOMPARE(result.error, error);
+        const Started started = startAndWait(path, {}, 15s);
+        QVERIFY(!started.deliveredAtOnce);
+        QVERIFY(started.result);
+        for (const ScriptResult &result : { FinderScripts::runScript(path, {}, 15s), *started.result }) {
+            QVERIFY(!result.ok);
+            QVERIFY(result.output.isEmpty());
+            if (error.endsWith(QLatin1Char(' ')))
+                QVERIFY2(result.error.startsWith(error) && result.error.size() > error.size(),
+                    qPrintable(result.error));
+            else
+                QCOMPARE(result.error, error);
+        }
     }
 
     void runnerStopsHangingScript()
@@ -448,6 +477,44 @@ private Q_SLOTS:
         const qint64 helper = TestFiles::read(pidFile).trimmed().toLongLong(&isNumber);
         QVERIFY(isNumber && helper > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!isProcessAlive(helper), 5000);
+    }
+
+    // Started without waiting, a script that hangs is stopped at the timeout
+    // with everything it started, and the result says so.
+    void startedScriptThatHangsIsStopped()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("hang"));
+        const QString pidFile = folder.filePath(QStringLiteral("helper pid"));
+        QVERIFY(TestFiles::write(path, "#!/bin/sh\ntrap '' TERM\nsleep 60 &\necho $! >\"$1\"\nwait\n"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner));
+        const Started started = startAndWait(path, { pidFile }, 1500ms);
+        QVERIFY(!started.deliveredAtOnce);
+        QVERIFY(started.result && !started.result->ok);
+        QCOMPARE(started.result->error, QStringLiteral("the helper script hang timed out after 2 seconds"));
+        bool isNumber = false;
+        const qint64 helper = TestFiles::read(pidFile).trimmed().toLongLong(&isNumber);
+        QVERIFY(isNumber && helper > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!isProcessAlive(helper), 10000);
+    }
+
+    // Nothing is delivered to a receiver that is gone.
+    void nothingReachesAReceiverThatIsGone()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("quick"));
+        QVERIFY(TestFiles::write(path, "#!/bin/sh\nexit 0\n"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner));
+        bool delivered = false;
+        auto receiver = std::make_unique<QObject>();
+        FinderScripts::startScript(
+            path, {}, 15s, receiver.get(), [&delivered](const ScriptResult &) { delivered = true; });
+        receiver.reset();
+        // Another script started after it, to a live receiver, ends after it.
+        const Started later = startAndWait(path, {}, 15s);
+        QVERIFY(later.result && later.result->ok);
+        QCoreApplication::processEvents();
+        QVERIFY(!delivered);
     }
 
     // trashItem
