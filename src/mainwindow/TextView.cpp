@@ -231,12 +231,19 @@ void TextView::markCaret()
 
 QTextBlock TextView::lastVisibleBlock() const
 {
-    // Every block takes at least one line, so this many blocks cover the
-    // view; laying them out to know better would lay them out twice.
-    const int lines = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 2;
+    // Every block takes at least one line, and a long one a line for every
+    // so many characters (counted twice over, to be on the safe side); so
+    // this many blocks cover the view. Laying them out to know better would
+    // lay them out twice, and colouring lines far below the view could hold
+    // the window when lines are long.
+    const QFontMetrics metrics = fontMetrics();
+    const int columns = 2 * std::max(1, viewport()->width() / std::max(1, metrics.horizontalAdvance(u'M')));
+    int lines = viewport()->height() / std::max(1, metrics.lineSpacing()) + 2;
     QTextBlock last = firstVisibleBlock();
-    for (int i = 0; i < lines && last.next().isValid(); ++i)
+    while (lines > 0 && last.next().isValid()) {
         last = last.next();
+        lines -= std::max(1, last.length() / columns);
+    }
     return last;
 }
 

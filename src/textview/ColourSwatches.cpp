@@ -118,7 +118,12 @@ std::optional<QColor> parse(QStringView text)
 
 QList<Swatch> find(QStringView line, const std::vector<grammar::Span> &spans)
 {
+    // No colour is written longer than these; longer words and calls are not
+    // read, so a line costs its length, whatever it holds.
+    constexpr qsizetype longestName = 20; // lightgoldenrodyellow
+    constexpr qsizetype longestCall = 64;
     QList<Swatch> swatches;
+    qsizetype nextClose = -1; // the first ")" after the last call looked at
     for (const grammar::Span &span : spans) {
         const QStringView text = line.sliced(span.start, span.length);
         if (span.kind == TokenKind::Colour) {
@@ -134,17 +139,22 @@ QList<Swatch> find(QStringView line, const std::vector<grammar::Span> &spans)
                 while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'-'))
                     ++end;
                 const bool wholeWord = (i == 0 || text[i - 1] != u'-') && end > i;
-                if (wholeWord) {
+                if (wholeWord && end - i <= longestName) {
                     if (const std::optional<QColor> colour = parse(text.sliced(i, end - i)))
                         swatches.append({ span.start + int(i), int(end - i), *colour });
                 }
                 i = std::max(end, i + 1);
             }
         } else if (span.kind == TokenKind::Function && isColourFunction(text)) {
-            const qsizetype close = line.indexOf(u')', span.start + span.length);
-            if (close < 0)
+            const qsizetype from = span.start + span.length;
+            if (nextClose < from) {
+                nextClose = line.indexOf(u')', from);
+                if (nextClose < 0)
+                    nextClose = line.size(); // none to the line's end
+            }
+            if (nextClose == line.size() || nextClose + 1 - span.start > longestCall)
                 continue;
-            const QStringView call = line.sliced(span.start, close + 1 - span.start);
+            const QStringView call = line.sliced(span.start, nextClose + 1 - span.start);
             if (const std::optional<QColor> colour = parse(call))
                 swatches.append({ span.start, int(call.size()), *colour });
         }

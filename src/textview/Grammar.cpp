@@ -135,10 +135,13 @@ Grammar::Grammar(const std::vector<const LanguageTable *> &tables)
                 rule.beforeLetter = m.beforeLetter;
                 rule.wordEnd = m.wordEnd;
                 rule.chars = m.chars;
+                rule.longestKeyword = 0;
                 if (m.keywords) {
                     const QStringList words = QString::fromUtf8(m.keywords).split(u' ', Qt::SkipEmptyParts);
-                    for (const QString &word : words)
+                    for (const QString &word : words) {
                         rule.keywords.insert(m.ignoreCase ? word.toLower() : word);
+                        rule.longestKeyword = std::max(rule.longestKeyword, int(word.size()));
+                    }
                 }
                 rule.kind = ruleDef.kind;
                 rule.pop = ruleDef.pop;
@@ -225,11 +228,12 @@ int Lexer::intern(const Stack &stack)
     return id;
 }
 
-int Lexer::match(const Grammar::Rule &rule, QStringView line, int pos) const
+int Lexer::match(const Grammar::Rule &rule, QStringView line, int pos)
 {
     const int size = int(line.size());
     switch (rule.type) {
     case MatchType::Literal: {
+        m_read += rule.text.size();
         if (!startsWith(line, pos, rule.text, rule.ignoreCase))
             return 0;
         const int end = pos + int(rule.text.size());
@@ -240,14 +244,18 @@ int Lexer::match(const Grammar::Rule &rule, QStringView line, int pos) const
         return end - pos;
     }
     case MatchType::Word: {
+        m_read += rule.text.size();
         if (!rule.text.isEmpty() && !startsWith(line, pos, rule.text, rule.ignoreCase))
             return 0;
         const int nameStart = pos + int(rule.text.size());
         const int name = nameLength(line, nameStart, rule.chars);
+        m_read += name;
         if (name == 0)
             return 0;
         const int length = nameStart + name - pos;
         if (!rule.keywords.isEmpty()) {
+            if (length > rule.longestKeyword)
+                return 0;
             const QString word = line.sliced(pos, length).toString();
             if (!rule.keywords.contains(rule.ignoreCase ? word.toLower() : word))
                 return 0;
@@ -256,9 +264,12 @@ int Lexer::match(const Grammar::Rule &rule, QStringView line, int pos) const
     }
     case MatchType::Function: {
         const int name = nameLength(line, pos, rule.chars);
+        m_read += name;
         if (name == 0 || pos + name >= size || line[pos + name] != u'(')
             return 0;
-        if (!rule.keywords.isEmpty() && !rule.keywords.contains(line.sliced(pos, name).toString().toLower()))
+        if (!rule.keywords.isEmpty()
+            && (name > rule.longestKeyword
+                || !rule.keywords.contains(line.sliced(pos, name).toString().toLower())))
             return 0;
         return name;
     }
@@ -279,12 +290,16 @@ int Lexer::match(const Grammar::Rule &rule, QStringView line, int pos) const
                 break;
             }
         }
+        m_read += end - pos;
         return end - pos;
     }
     case MatchType::HexColour: {
+        // Past eight digits it is no colour, however many follow.
+        const int limit = std::min(size, pos + 10);
         int end = pos + 1;
-        while (end < size && isHexDigit(line[end]))
+        while (end < limit && isHexDigit(line[end]))
             ++end;
+        m_read += end - pos;
         const int digits = end - pos - 1;
         if (digits != 3 && digits != 4 && digits != 6 && digits != 8)
             return 0;
@@ -293,54 +308,92 @@ int Lexer::match(const Grammar::Rule &rule, QStringView line, int pos) const
         return end - pos;
     }
     case MatchType::Entity: {
+        // No entity is longer than this: a long name is not read to its end.
+        constexpr int longestEntity = 40;
+        const QStringView near = line.first(std::min(size, pos + longestEntity + 1));
+        const int nearSize = int(near.size());
         int end = pos + 1;
-        if (end < size && line[end] == u'#') {
+        if (end < nearSize && near[end] == u'#') {
             ++end;
-            const bool hex = end < size && (line[end] == u'x' || line[end] == u'X');
+            const bool hex = end < nearSize && (near[end] == u'x' || near[end] == u'X');
             if (hex)
                 ++end;
             const int digitsStart = end;
-            while (end < size && (hex ? isHexDigit(line[end]) : isDigit(line[end])))
+            while (end < nearSize && (hex ? isHexDigit(near[end]) : isDigit(near[end])))
                 ++end;
-            if (end == digitsStart)
+            if (end == digitsStart) {
+                m_read += end - pos;
                 return 0;
+            }
         } else {
-            const int name = nameLength(line, end, NameChars::Script);
+            const int name = nameLength(near, end, NameChars::Script);
             if (name == 0)
                 return 0;
             end += name;
         }
-        if (end >= size || line[end] != u';' || end - pos > 40)
+        m_read += end - pos;
+        if (end >= size || line[end] != u';' || end - pos > longestEntity)
             return 0;
         return end + 1 - pos;
     }
     case MatchType::Escape:
+        m_read += 2;
         return pos + 1 < size ? 2 : 1;
     case MatchType::OneOf:
+        m_read += 1;
         return rule.text.contains(line[pos]) ? 1 : 0;
     case MatchType::Regex: {
         if (pos + 1 >= size || line[pos + 1] == u'/' || line[pos + 1] == u'*')
             return 0;
-        bool inClass = false;
-        for (int i = pos + 1; i < size; ++i) {
-            const QChar c = line[i];
-            if (c == u'\\') {
-                ++i;
-            } else if (c == u'[') {
-                inClass = true;
-            } else if (c == u']') {
-                inClass = false;
-            } else if (c == u'/' && !inClass) {
-                int end = i + 1;
-                while (end < size && isAsciiLetter(line[end]))
-                    ++end;
-                return end - pos;
-            }
-        }
-        return 0;
+        const int close = m_regexCloses.closeFrom(line, pos + 1, &m_read);
+        if (close < 0)
+            return 0;
+        int end = close + 1;
+        while (end < size && isAsciiLetter(line[end]))
+            ++end;
+        m_read += end - close;
+        return end - pos;
     }
     }
     return 0;
+}
+
+int Lexer::RegexCloses::closeFrom(QStringView line, int pos, qint64 *read)
+{
+    const int size = int(line.size());
+    if (!m_ready) {
+        // From the end back: what follows each character is known before it.
+        m_outside.assign(size_t(size) + 2, -1);
+        m_inClass.assign(size_t(size) + 2, -1);
+        for (int i = size - 1; i >= 0; --i) {
+            const size_t at = size_t(i);
+            switch (line[i].unicode()) {
+            case u'\\':
+                m_outside[at] = m_outside[at + 2];
+                m_inClass[at] = m_inClass[at + 2];
+                break;
+            case u'[':
+                m_outside[at] = m_inClass[at + 1];
+                m_inClass[at] = m_inClass[at + 1];
+                break;
+            case u']':
+                m_outside[at] = m_outside[at + 1];
+                m_inClass[at] = m_outside[at + 1];
+                break;
+            case u'/':
+                m_outside[at] = i;
+                m_inClass[at] = m_inClass[at + 1];
+                break;
+            default:
+                m_outside[at] = m_outside[at + 1];
+                m_inClass[at] = m_inClass[at + 1];
+                break;
+            }
+        }
+        *read += size;
+        m_ready = true;
+    }
+    return pos <= size ? m_outside[size_t(pos)] : -1;
 }
 
 void Lexer::apply(const Grammar::Rule &rule, Stack &stack) const
@@ -361,6 +414,12 @@ int Lexer::lexLine(QStringView line, int startState, std::vector<Span> *spans)
 {
     if (startState < 0 || size_t(startState) >= m_stacks.size())
         startState = initialState();
+    if (line.size() > longestColouredLine) {
+        if (spans)
+            spans->push_back(Span { 0, int(line.size()), TokenKind::Plain });
+        return startState;
+    }
+    m_regexCloses.forget();
     Stack stack = m_stacks[size_t(startState)];
     const std::vector<Grammar::State> &states = m_grammar.states();
     const std::vector<Grammar::Rule> &rules = m_grammar.rules();
@@ -393,18 +452,22 @@ int Lexer::lexLine(QStringView line, int startState, std::vector<Span> *spans)
                 break;
             ++pos;
         }
+        m_read += pos - runStart;
         addSpan(runStart, pos - runStart, state.kind);
         if (pos >= size)
             break;
 
-        if (exitText && startsWith(line, pos, *exitText, true)) {
-            while (stack.size() > 1) {
-                const bool owner = stack.back().ownsExit;
-                stack.pop_back();
-                if (owner)
-                    break;
+        if (exitText && line[pos] == exitFirst) {
+            m_read += exitText->size();
+            if (startsWith(line, pos, *exitText, true)) {
+                while (stack.size() > 1) {
+                    const bool owner = stack.back().ownsExit;
+                    stack.pop_back();
+                    if (owner)
+                        break;
+                }
+                continue;
             }
-            continue;
         }
 
         const char16_t c = line[pos].unicode();

@@ -89,6 +89,7 @@ public:
         bool wordEnd;
         NameChars chars;
         QSet<QString> keywords;
+        int longestKeyword; // a longer name is none of them
         TokenKind kind;
         bool pop;
         int goTo; // -1: none
@@ -126,7 +127,15 @@ public:
     int initialState() const { return 0; }
     // Lexes one line; spans (merged where the kind does not change) are added
     // to spans when it is not null. Returns the state at the line's end.
+    // A line longer than longestColouredLine is one plain span and leaves the
+    // state as it found it: colouring it could hold the window too long.
     int lexLine(QStringView line, int startState, std::vector<Span> *spans);
+
+    static constexpr int longestColouredLine = 100'000;
+
+    // Characters read by the rules since the lexer was made; work grows with
+    // the length of the lines, never with its square.
+    qint64 charactersRead() const { return m_read; }
 
     // The kind that text outside any rule has at the end of a line in state.
     TokenKind kindOf(int state) const;
@@ -140,13 +149,31 @@ private:
     };
     using Stack = std::vector<Frame>;
 
+    // Where a regular expression literal opened at each position of a line
+    // closes, worked out once per line from its end: scanning afresh for
+    // every "/" that may open one would read the rest of the line each time.
+    class RegexCloses
+    {
+    public:
+        void forget() { m_ready = false; }
+        // The closing "/" of a pattern whose body starts at pos, or -1.
+        int closeFrom(QStringView line, int pos, qint64 *read);
+
+    private:
+        bool m_ready = false;
+        std::vector<int> m_outside; // starting outside a [...] class
+        std::vector<int> m_inClass; // starting inside one
+    };
+
     int intern(const Stack &stack);
-    int match(const Grammar::Rule &rule, QStringView line, int pos) const;
+    int match(const Grammar::Rule &rule, QStringView line, int pos);
     void apply(const Grammar::Rule &rule, Stack &stack) const;
 
     const Grammar &m_grammar;
     std::vector<Stack> m_stacks;
     QHash<QByteArray, int> m_ids;
+    RegexCloses m_regexCloses;
+    qint64 m_read = 0;
 };
 
 } // namespace grammar

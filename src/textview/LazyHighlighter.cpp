@@ -158,7 +158,6 @@ void LazyHighlighter::advance(int last, qint64 budgetNanoseconds)
     timer.start();
     QTextBlock block = m_document->findBlockByNumber(m_known);
     int state = m_known == 0 ? m_lexer->initialState() : block.previous().userState();
-    int steps = 0;
     while (block.isValid() && m_known <= last) {
         const int end = m_lexer->lexLine(block.text(), state, nullptr);
         const int number = m_known;
@@ -177,7 +176,8 @@ void LazyHighlighter::advance(int last, qint64 budgetNanoseconds)
         if (m_editEnd >= 0 && m_known >= m_knownBeforeEdit)
             m_editEnd = -1;
         block = block.next();
-        if (budgetNanoseconds >= 0 && ++steps % 64 == 0 && timer.nsecsElapsed() > budgetNanoseconds)
+        // Lines may be long: the clock is read after each one.
+        if (budgetNanoseconds >= 0 && timer.nsecsElapsed() > budgetNanoseconds)
             return;
     }
 }
@@ -256,16 +256,19 @@ bool LazyHighlighter::format(QTextBlock block, int startState)
     }
     if (m_spellChecking && m_spellChecker && m_spellChecker->isReady()) {
         for (const grammar::Span &span : spans) {
-            if (!isProse(span.kind))
+            if (!isProse(span.kind) || ranges.size() > mostFormatRanges)
                 continue;
             const QStringView prose = QStringView(text).sliced(span.start, span.length);
             for (const WordRange &word : wordsToCheck(prose)) {
+                if (ranges.size() > mostFormatRanges)
+                    break;
                 if (!m_spellChecker->isCorrect(prose.sliced(word.start, word.length).toString()))
                     ranges.append({ span.start + word.start, word.length, m_misspelled });
             }
         }
     }
-    if (m_colouring && m_swatchWidth > 0 && m_lexer && Languages::showsSwatches(m_language))
+    if (m_colouring && m_swatchWidth > 0 && m_lexer && Languages::showsSwatches(m_language)
+        && ranges.size() <= mostFormatRanges)
         look->swatches = ColourSwatches::find(text, spans);
     for (const ColourSwatches::Swatch &swatch : std::as_const(look->swatches)) {
         // The character before the colour gets extra room after it; the
@@ -276,6 +279,10 @@ bool LazyHighlighter::format(QTextBlock block, int startState)
         gap.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         gap.setFontLetterSpacing(m_swatchWidth);
         ranges.append({ swatch.start - 1, 1, gap });
+    }
+    if (ranges.size() > mostFormatRanges) {
+        ranges.clear();
+        look->swatches.clear();
     }
 
     QTextLayout *layout = block.layout();

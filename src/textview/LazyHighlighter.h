@@ -25,6 +25,11 @@ class LazyHighlighter : public QObject
 
 public:
     explicit LazyHighlighter(QTextDocument *document, QObject *parent = nullptr);
+
+    // Qt lays a block out in time that grows with the square of the number
+    // of its format ranges: a line that would need more than this many
+    // (colours, swatches and misspellings) is shown plain.
+    static constexpr qsizetype mostFormatRanges = 1000;
     ~LazyHighlighter() override;
 
     // nullptr: plain text. Forgets every state.

@@ -303,6 +303,109 @@ private Q_SLOTS:
         QCOMPARE(covered, line.size());
     }
 
+    // Where a "/" opens a pattern and where it divides, and where a pattern ends.
+    void regularExpressions_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("patterns");
+        QTest::newRow("division") << "a = b / c / d;" << QStringList {};
+        QTest::newRow("pattern after =") << "r = /ab+c/gi;" << QStringList { "/ab+c/gi" };
+        QTest::newRow("division, then a pattern") << "x = a / 2; y = /b/;" << QStringList { "/b/" };
+        QTest::newRow("slash inside a class") << "r = /[/]+/;" << QStringList { "/[/]+/" };
+        QTest::newRow("escaped slash") << "r = /a\\/b/;" << QStringList { "/a\\/b/" };
+        QTest::newRow("escaped bracket") << "r = /\\[/;" << QStringList { "/\\[/" };
+        QTest::newRow("unterminated") << "r = /abc;" << QStringList {};
+        QTest::newRow("unterminated class") << "r = /[abc/;" << QStringList {};
+        QTest::newRow("escape at the line's end") << "r = /ab\\" << QStringList {};
+        QTest::newRow("after return") << "return /x/.test(s);" << QStringList { "/x/" };
+        QTest::newRow("after a parenthesis") << "if (/^#/.test(h)) go();" << QStringList { "/^#/" };
+        QTest::newRow("two on a line")
+            << "s.replace(/a/g, \"b\").split(/,/);" << QStringList { "/a/g", "/,/" };
+        QTest::newRow("comment, not a pattern") << "x = 1; // a / b /" << QStringList {};
+        // The first "/" opens a class that never closes; a later one still
+        // opens a pattern that does.
+        QTest::newRow("closed after an unclosed one") << "/[a (/b/" << QStringList { "/b/" };
+        QTest::newRow("slash brackets") << QStringLiteral("(\"/[\" * 3) /[").repeated(2000) << QStringList {};
+        QTest::newRow("slash brackets, then a pattern")
+            << QStringLiteral("/[").repeated(2000) + "(/x/" << QStringList { "/x/" };
+    }
+
+    void regularExpressions()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, patterns);
+        Lexer lexer(Languages::javascript());
+        std::vector<Span> spans;
+        lexer.lexLine(line, lexer.initialState(), &spans);
+        QStringList found;
+        for (const Span &span : spans) {
+            if (span.kind == TokenKind::Regex)
+                found << line.mid(span.start, span.length);
+        }
+        QCOMPARE(found, patterns);
+    }
+
+    // Lines made to be slow to colour cost a few readings of each character,
+    // not a reading of the rest of the line for each one.
+    void workGrowsWithTheLine_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("line");
+        const QString slashes = QStringLiteral("/[").repeated(5000);
+        QTest::newRow("js slash brackets") << "js" << slashes;
+        QTest::newRow("js unclosed classes after operators")
+            << "js" << QStringLiteral("x=/[a;").repeated(2000);
+        QTest::newRow("js escapes in a class") << "js"
+                                               << "x = /[" + QStringLiteral("\\/").repeated(5000);
+        QTest::newRow("html script") << "html"
+                                     << "<script>" + slashes;
+        QTest::newRow("html entities") << "html" << QStringLiteral("&a&#1&#x").repeated(2000);
+        QTest::newRow("css long colour") << "css"
+                                         << "a { color: #" + QStringLiteral("1").repeated(10000);
+        QTest::newRow("css keywords") << "css"
+                                      << "@font-face" + QStringLiteral("x").repeated(10000);
+    }
+
+    void workGrowsWithTheLine()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, line);
+        const grammar::Grammar *grammar = Languages::forFileName("x." + language);
+        QVERIFY(grammar);
+        Lexer lexer(*grammar);
+        std::vector<Span> spans;
+        lexer.lexLine(line, lexer.initialState(), &spans);
+        QVERIFY2(lexer.charactersRead() <= 16 * line.size(),
+            qPrintable(QStringLiteral("%1 characters read for a line of %2")
+                           .arg(lexer.charactersRead())
+                           .arg(line.size())));
+    }
+
+    // A line too long to colour is one plain span and leaves the state as it
+    // was, so the lines after it are coloured as if it were not there.
+    void overLongLinesArePlain()
+    {
+        Lexer lexer(Languages::css());
+        const int comment = lexer.lexLine(QStringLiteral("/* open"), lexer.initialState(), nullptr);
+        QString rules;
+        while (rules.size() <= Lexer::longestColouredLine)
+            rules += QStringLiteral("a { color: red; } ");
+        std::vector<Span> spans;
+        QCOMPARE(lexer.lexLine(rules, comment, &spans), comment);
+        QCOMPARE(spans, (std::vector<Span> { { 0, int(rules.size()), TokenKind::Plain } }));
+        spans.clear();
+        const int ruleState = lexer.lexLine(rules, lexer.initialState(), &spans);
+        QCOMPARE(ruleState, lexer.initialState());
+        QCOMPARE(spans.size(), size_t(1));
+
+        // At the limit a line is still coloured.
+        spans.clear();
+        rules.truncate(Lexer::longestColouredLine);
+        lexer.lexLine(rules, lexer.initialState(), &spans);
+        QVERIFY(spans.size() > 1);
+        QCOMPARE(spans.at(2), (Span { 3, 6, TokenKind::Property }));
+    }
+
     void languageByFileName_data()
     {
         QTest::addColumn<QString>("name");

@@ -77,6 +77,14 @@ QStringList underlined(const QTextBlock &block)
     return words;
 }
 
+QString colours(int count)
+{
+    QString line = QStringLiteral("a { color:");
+    for (int i = 0; i < count; ++i)
+        line += QStringLiteral(" #%1").arg(i * 7919 % 0xffffff, 6, 16, QLatin1Char('0'));
+    return line;
+}
+
 } // namespace
 
 // The text view as a widget: keys, colouring as it is shown, spelling,
@@ -254,6 +262,42 @@ private Q_SLOTS:
         stage.view->setSyntaxColouring(false);
         stage.view->viewport()->repaint();
         QVERIFY(stage.view->highlighter()->swatches(block).isEmpty());
+    }
+
+    // A line that would take too long to lay out or colour is shown plain;
+    // the lines after it are coloured as usual.
+    void longLinesAreShownPlain_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("coloured");
+        QTest::addColumn<int>("swatches");
+        const int most = int(LazyHighlighter::mostFormatRanges);
+        QTest::newRow("too many colours") << "main.css" << colours(5000) << false << 0;
+        QTest::newRow("many colours, under the limit") << "main.css" << colours(most / 4) << true << most / 4;
+        QTest::newRow("too long")
+            << "script.js"
+            << QStringLiteral("var a = 1; ").repeated(grammar::Lexer::longestColouredLine / 11 + 1) << false
+            << 0;
+        QTest::newRow("long, under the limit")
+            << "script.js" << QStringLiteral("var a = 1; ").repeated(most / 4) << true << 0;
+    }
+
+    void longLinesAreShownPlain()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, line);
+        QFETCH(bool, coloured);
+        QFETCH(int, swatches);
+        Stage stage;
+        stage.view->setFileName(fileName);
+        stage.view->setPlainText(line + "\nb { color: red; } var c = /x/;");
+        QVERIFY(stage.show());
+        const QTextBlock first = stage.view->document()->firstBlock();
+        QCOMPARE(!first.layout()->formats().isEmpty(), coloured);
+        QCOMPARE(stage.view->highlighter()->swatches(first).size(), swatches);
+        QVERIFY(!first.next().layout()->formats().isEmpty());
+        QCOMPARE(stage.view->text(), line + "\nb { color: red; } var c = /x/;");
     }
 
     void rawTextKeepsNoBreakSpaces()

@@ -83,6 +83,62 @@ private Q_SLOTS:
         QCOMPARE(swatches.at(1).colour, QColor(0, 0, 128));
     }
 
+    // Every colour of a line with thousands of them, each where it stands.
+    void swatchesOnALineOfManyColours()
+    {
+        const QStringList forms { "#a0b", "navy", "rgb(1, 2, 3)", "hsl(120, 100%, 50%)", "#1a2b3c80" };
+        const QList<QColor> colours { QColor(0xaa, 0x00, 0xbb), QColor(0, 0, 128), QColor(1, 2, 3),
+            QColor(0, 255, 0), QColor(0x1a, 0x2b, 0x3c, 0x80) };
+        QString line = "a { background: ";
+        QList<int> starts;
+        for (int i = 0; i < 5000; ++i) {
+            starts << int(line.size());
+            line += forms.at(i % forms.size()) + ", ";
+        }
+        line += "; }";
+        grammar::Lexer lexer(Languages::css());
+        std::vector<grammar::Span> spans;
+        lexer.lexLine(line, lexer.initialState(), &spans);
+        const QList<ColourSwatches::Swatch> swatches = ColourSwatches::find(line, spans);
+        QCOMPARE(swatches.size(), starts.size());
+        for (qsizetype i = 0; i < swatches.size(); ++i) {
+            const ColourSwatches::Swatch &swatch = swatches.at(i);
+            QCOMPARE(swatch.start, starts.at(i));
+            QCOMPARE(line.mid(swatch.start, swatch.length), forms.at(i % forms.size()));
+            QCOMPARE(swatch.colour.rgba(), colours.at(i % colours.size()).rgba());
+        }
+    }
+
+    // A colour function is short: an unclosed one is no colour, however far
+    // off the next parenthesis is, and words too long to name a colour are
+    // not looked up.
+    void longCallsAndWordsAreNoColours_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("unclosed call, parenthesis far off")
+            << "a { color: rgb(10 20 30" + QString(100, u' ') + ") }" << QStringList {};
+        QTest::newRow("many unclosed calls") << "a { color: " + QStringLiteral("rgb(1, 2, 3 ").repeated(3000)
+                + ") red }" << QStringList { "rgb(1, 2, 3 )", "red" };
+        QTest::newRow("closed after unclosed") << "a { color: rgb(1, 2; border: 1px solid rgba(0, 0, 0, .5) }"
+                                               << QStringList { "rgba(0, 0, 0, .5)" };
+        QTest::newRow("long word") << "a { color: " + QStringLiteral("red").repeated(5000) + " blue }"
+                                   << QStringList { "blue" };
+    }
+
+    void longCallsAndWordsAreNoColours()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, found);
+        grammar::Lexer lexer(Languages::css());
+        std::vector<grammar::Span> spans;
+        lexer.lexLine(line, lexer.initialState(), &spans);
+        QStringList texts;
+        for (const ColourSwatches::Swatch &swatch : ColourSwatches::find(line, spans))
+            texts << line.mid(swatch.start, swatch.length);
+        QCOMPARE(texts, found);
+    }
+
     void matchingBracket_data()
     {
         QTest::addColumn<QString>("text");
