@@ -376,6 +376,24 @@ private Q_SLOTS:
         QVERIFY(TestFiles::read(m_user + "/Blue copy.svxDesign/Info.plist").contains("Blue copybird"));
     }
 
+    // Info.plist is rewritten while the copy still has its hidden working
+    // name; a problem with it names the copy where the user will find it.
+    void duplicateNamesTheFinishedCopyInItsMessages()
+    {
+        const QString plist = m_installed + "/Blue.svxDesign/Info.plist";
+        QVERIFY(QFile::remove(plist));
+        QVERIFY(QFile::link("elsewhere.plist", plist));
+        select(m_window->ListBox1, "Blue.svxDesign");
+        m_window->Toolbar11_Action("Duplicate");
+        const QString copy = m_user + "/Blue copy.svxDesign";
+        QVERIFY(QFileInfo(copy + "/Info.plist").isSymLink());
+        QCOMPARE(m_dialogs.messages(),
+            QStringList { "The Info.plist file “" + QDir::toNativeSeparators(copy + "/Info.plist")
+                + "” was not changed: it is not a regular file." });
+        QCOMPARE(QDir(m_user).entryList(QDir::AllEntries | QDir::Hidden).filter("kestrelbox-partial"),
+            QStringList());
+    }
+
     void duplicateFromTheUninstalledListDoesNothing()
     {
         openUninstalled();
