@@ -29,7 +29,7 @@ int launchKestrelbox(int argc, char *argv[])
         [&app](QSessionManager &) { app.endInOrder(); });
     // Copies that a crash or a kill interrupted are left under hidden names;
     // their processes have ended, so nothing will finish them.
-    PartialCopies::removeLeftovers(Paths::userDesignsFolder());
+    PartialCopies::removeRecordedLeftovers(Paths::copyRecordFile(), { Paths::userDesignsFolder() });
     QTimer::singleShot(0, &app, &App::Event_Open);
     return application.exec();
 }

@@ -5,6 +5,7 @@
 #include "operations/CommandHost.h"
 #include "operations/PlistFile.h"
 #include "operations/rules/ItemNames.h"
+#include "operations/rules/PartialCopies.h"
 #include "platform/AppLauncher.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
@@ -251,10 +252,16 @@ TreeCopy::Result DesignOperations::copyWithProgress(const QString &source, const
     ProgressRequest request;
     request.title = title;
     request.label = tr("Copying “%1”…").arg(QFileInfo(source).fileName());
+    // Should the program be killed during the copy, the next start looks
+    // for what it left there; recorded once the copy has passed its checks.
+    const QString folder = QFileInfo(destination).absolutePath();
+    bool recorded = folder == QFileInfo(Paths::userDesignsFolder()).absoluteFilePath();
     dialogs().runWithProgress(request, [&](const ProgressReport &report) {
         result = TreeCopy::copyItem(
             source, destination,
             [&](const TreeCopy::Progress &progress) {
+                if (!recorded)
+                    recorded = PartialCopies::recordFolder(Paths::copyRecordFile(), folder) || true;
                 return report(
                     progress.done.files, progress.total.files, progress.done.bytes, progress.total.bytes);
             },

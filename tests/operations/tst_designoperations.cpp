@@ -67,6 +67,7 @@ private Q_SLOTS:
         QDir(Paths::applicationsFolder()).removeRecursively();
         QDir(Paths::userDesignsFolder()).removeRecursively();
         QDir(QDir::homePath() + "/elsewhere").removeRecursively();
+        QFile::remove(Paths::copyRecordFile());
         QDir(QDir::homePath() + "/.local/share/Trash").removeRecursively();
         QFile::remove(trashFolder());
         QDir(trashFolder()).removeRecursively();
@@ -592,6 +593,10 @@ private Q_SLOTS:
         QCOMPARE(dialog.title, QString("Save Theme As"));
         QCOMPARE(dialog.message, QString("Select a location"));
         QCOMPARE(dialog.buttons, QStringList { "Select" });
+        // The folder is recorded, so that the next start would look there
+        // for what a killed copy left.
+        const QByteArray record = TestFiles::read(Paths::copyRecordFile());
+        QCOMPARE(record.contains(QFile::encodeName(chosen) + "\n"), saved);
         if (saved) {
             QCOMPARE(snapshot(m_elsewhere + "/Mine.svxDesign"), snapshot(design));
             QVERIFY(m_dialogs.messages().isEmpty());

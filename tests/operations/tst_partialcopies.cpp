@@ -144,6 +144,41 @@ private Q_SLOTS:
             QCOMPARE(pid, endedPid);
     }
 
+    // Copies made elsewhere are looked for where the record says they were
+    // begun; the record then keeps only folders with copies still under way.
+    void recordedFolders()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString record = root.filePath("data/kestrelbox/copies-begun");
+        const QString designs = root.filePath("Sandvox");
+        const QString desktop = root.filePath("Desktop");
+        const QString busy = root.filePath("Busy");
+        const QString unrecorded = root.filePath("Unrecorded");
+        const QString ended = PartialCopies::partialName("A.svxDesign", endedPid, "ended0");
+        const QString running = PartialCopies::partialName("B.svxDesign", 77, "runs00");
+        for (const QString &folder : { designs, desktop, unrecorded })
+            QVERIFY(TestFiles::write(folder + "/" + ended + "/Info.plist", "<plist/>\n"));
+        QVERIFY(TestFiles::write(busy + "/" + running + "/Info.plist", "<plist/>\n"));
+
+        QVERIFY(PartialCopies::recordFolder(record, desktop));
+        QVERIFY(PartialCopies::recordFolder(record, busy));
+        QVERIFY(PartialCopies::recordFolder(record, desktop + "/"));
+        QCOMPARE(TestFiles::read(record), QFile::encodeName(desktop + "\n" + busy + "\n"));
+
+        const int removed = PartialCopies::removeRecordedLeftovers(record, { designs }, [](qint64 pid) {
+            PartialCopies::OwnerState state;
+            state.running = pid != endedPid;
+            return state;
+        });
+        QCOMPARE(removed, 2);
+        QVERIFY(!QFileInfo::exists(designs + "/" + ended));
+        QVERIFY(!QFileInfo::exists(desktop + "/" + ended));
+        QVERIFY(QFileInfo::exists(unrecorded + "/" + ended));
+        QVERIFY(QFileInfo::exists(busy + "/" + running));
+        QCOMPARE(TestFiles::read(record), QFile::encodeName(busy + "\n"));
+    }
+
     // The real question to the system: a process that has ended leaves its
     // copies to be removed; this running process keeps the one it makes now.
     void realProcesses()

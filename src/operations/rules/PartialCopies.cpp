@@ -4,9 +4,12 @@
 #include "operations/rules/ProcessStart.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <csignal>
@@ -41,6 +44,46 @@ qint64 changeMs(const struct stat &info)
     return qint64(info.st_ctim.tv_sec) * 1000 + info.st_ctim.tv_nsec / 1000000;
 }
 #endif
+
+// The record is a short list; anything much larger is not this program's.
+constexpr qint64 recordSizeLimit = 1024 * 1024;
+
+QStringList readRecord(const QString &recordFile)
+{
+    QFile file(recordFile);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > recordSizeLimit)
+        return {};
+    QStringList folders;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString folder = QString::fromUtf8(line);
+        if (QDir::isAbsolutePath(folder) && !folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
+bool writeRecord(const QString &recordFile, const QStringList &folders)
+{
+    if (folders.isEmpty())
+        return !QFileInfo::exists(recordFile) || QFile::remove(recordFile);
+    if (!QDir().mkpath(QFileInfo(recordFile).absolutePath()))
+        return false;
+    QSaveFile file(recordFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString &folder : folders)
+        file.write(folder.toUtf8() + '\n');
+    return file.commit();
+}
+
+bool holdsPartialCopies(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (PartialCopies::owner(name))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -122,6 +165,36 @@ int removeLeftovers(const QString &folder, const OwnerProbe &probe)
             && FolderWalk::removeEntry(folderFd.get(), name.constData()))
             ++removed;
     }
+    return removed;
+}
+
+bool recordFolder(const QString &recordFile, const QString &folder)
+{
+    QStringList folders = readRecord(recordFile);
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (folders.contains(absolute))
+        return true;
+    folders << absolute;
+    return writeRecord(recordFile, folders);
+}
+
+int removeRecordedLeftovers(
+    const QString &recordFile, const QStringList &alsoFolders, const OwnerProbe &probe)
+{
+    const QStringList recorded = readRecord(recordFile);
+    QStringList folders = recorded;
+    for (const QString &folder : alsoFolders)
+        if (!folders.contains(folder))
+            folders << folder;
+    int removed = 0;
+    for (const QString &folder : folders)
+        removed += removeLeftovers(folder, probe);
+    QStringList still;
+    for (const QString &folder : recorded)
+        if (holdsPartialCopies(folder))
+            still << folder;
+    if (still != recorded)
+        writeRecord(recordFile, still);
     return removed;
 }
 

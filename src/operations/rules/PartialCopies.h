@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -44,5 +45,17 @@ bool isLeftover(qint64 changedMs, const OwnerState &owner);
 // Removes the leftovers directly inside folder, links not followed; nothing
 // else is touched. Returns how many were removed.
 int removeLeftovers(const QString &folder, const OwnerProbe &probe = probeProcess);
+
+// Copies go wherever the user chooses; recordFile lists, one absolute path a
+// line, the folders where copies were begun, so that the next start knows
+// where to look. Adds folder unless it is listed already; false when the
+// record could not be written.
+bool recordFolder(const QString &recordFile, const QString &folder);
+
+// Removes the leftovers in every folder of the record and in alsoFolders,
+// then keeps in the record only the folders that still hold partial copies
+// (of processes that run). Returns how many were removed.
+int removeRecordedLeftovers(
+    const QString &recordFile, const QStringList &alsoFolders, const OwnerProbe &probe = probeProcess);
 
 } // namespace PartialCopies
