@@ -260,8 +260,10 @@ TreeCopy::Result DesignOperations::copyWithProgress(const QString &source, const
         result = TreeCopy::copyItem(
             source, destination,
             [&](const TreeCopy::Progress &progress) {
-                if (!recorded)
-                    recorded = PartialCopies::recordFolder(Paths::copyRecordFile(), folder) || true;
+                if (!recorded) {
+                    PartialCopies::recordFolder(Paths::copyRecordFile(), folder);
+                    recorded = true;
+                }
                 return report(
                     progress.done.files, progress.total.files, progress.done.bytes, progress.total.bytes);
             },

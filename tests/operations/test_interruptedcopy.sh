@@ -94,8 +94,8 @@ SESSION
 
 results="$TMPDIR/results"
 mkdir -p "$results"
-if ! timeout 200 xvfb-run -a -s "-screen 0 1280x800x24" sh "$TMPDIR/session.sh" "$program" "$designs" \
-    "$results"; then
+if ! timeout 200 sh "$source/tests/common/with-xvfb.sh" -screen 0 1280x800x24 -- sh "$TMPDIR/session.sh" \
+    "$program" "$designs" "$results"; then
     echo "FAIL: the session did not run through" >&2
     cat "$results"/*.stderr >&2 2>/dev/null || true
     exit 1
