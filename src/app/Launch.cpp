@@ -2,7 +2,9 @@
 
 #include "app/App.h"
 #include "app/KestrelboxApplication.h"
+#include "operations/rules/PartialCopies.h"
 #include "platform/DisplayCheck.h"
+#include "platform/Paths.h"
 #include "platform/TerminationSignals.h"
 #include "prefs/FileTypes1.h"
 
@@ -25,6 +27,9 @@ int launchKestrelbox(int argc, char *argv[])
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &App::endInOrder);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &app,
         [&app](QSessionManager &) { app.endInOrder(); });
+    // Copies that a crash or a kill interrupted are left under hidden names;
+    // their processes have ended, so nothing will finish them.
+    PartialCopies::removeRecordedLeftovers(Paths::copyRecordFile(), { Paths::userDesignsFolder() });
     QTimer::singleShot(0, &app, &App::Event_Open);
     return application.exec();
 }

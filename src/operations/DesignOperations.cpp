@@ -5,6 +5,7 @@
 #include "operations/CommandHost.h"
 #include "operations/PlistFile.h"
 #include "operations/rules/ItemNames.h"
+#include "operations/rules/PartialCopies.h"
 #include "platform/AppLauncher.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
@@ -260,18 +261,29 @@ void DesignOperations::Designs(const Selection &)
         m_host.showUninstalledList(folder);
 }
 
-TreeCopy::Result DesignOperations::copyWithProgress(
-    const QString &source, const QString &destination, const QString &title)
+TreeCopy::Result DesignOperations::copyWithProgress(const QString &source, const QString &destination,
+    const QString &title, const TreeCopy::BeforeRename &beforeRename)
 {
     TreeCopy::Result result;
     ProgressRequest request;
     request.title = title;
     request.label = tr("Copying “%1”…").arg(QFileInfo(source).fileName());
+    // Should the program be killed during the copy, the next start looks
+    // for what it left there; recorded once the copy has passed its checks.
+    const QString folder = QFileInfo(destination).absolutePath();
+    bool recorded = folder == QFileInfo(Paths::userDesignsFolder()).absoluteFilePath();
     dialogs().runWithProgress(request, [&](const ProgressReport &report) {
-        result = TreeCopy::copyItem(source, destination, [&](const TreeCopy::Progress &progress) {
-            return report(
-                progress.done.files, progress.total.files, progress.done.bytes, progress.total.bytes);
-        });
+        result = TreeCopy::copyItem(
+            source, destination,
+            [&](const TreeCopy::Progress &progress) {
+                if (!recorded) {
+                    PartialCopies::recordFolder(Paths::copyRecordFile(), folder);
+                    recorded = true;
+                }
+                return report(
+                    progress.done.files, progress.total.files, progress.done.bytes, progress.total.bytes);
+            },
+            beforeRename);
     });
     if (!result.ok && !result.cancelled)
         dialogs().message(tr("“%1” could not be copied: %2 Nothing was copied.")
@@ -321,17 +333,25 @@ void DesignOperations::duplicateInto(const Selection &design, const QString &fol
     const QString name = item.fileName();
     const QString copyName = ItemNames::freeCopyName(name, ItemNames::entryNames(folder));
     const QString copy = QDir(folder).filePath(copyName);
-    const TreeCopy::Result result = copyWithProgress(source, copy, tr("Duplicate"));
+    const QString base = ItemNames::designBaseName(name);
+    // Info.plist is rewritten before the copy takes its name, so a copy under
+    // that name is always a finished one. A copy of an installed design is
+    // named by its base name in Info.plist, a copy of a user design by its
+    // whole folder name.
+    PlistFile::Outcome outcome;
+    QString partialPath;
+    const TreeCopy::Result result = copyWithProgress(
+        source, copy, tr("Duplicate"), [&](const QString &partialCopy) {
+            partialPath = partialCopy;
+            outcome = userDesign ? PlistFile::doRenamePlist(partialCopy, base, copyName)
+                                 : PlistFile::doPlist(partialCopy, base, ItemNames::designBaseName(copyName));
+        });
     if (!result.ok)
         return;
     showSkipped(result);
-
-    const QString base = ItemNames::designBaseName(name);
-    // A copy of an installed design is named by its base name in Info.plist, a
-    // copy of a user design by its whole folder name.
-    const PlistFile::Outcome outcome = userDesign
-        ? PlistFile::doRenamePlist(copy, base, copyName)
-        : PlistFile::doPlist(copy, base, ItemNames::designBaseName(copyName));
+    // The problem was found under the copy's hidden name; it now has its own.
+    if (!partialPath.isEmpty())
+        outcome.problem.replace(shown(partialPath), shown(copy));
     if (!outcome.problem.isEmpty())
         dialogs().message(outcome.problem);
     m_host.refreshDesigns();

@@ -41,8 +41,9 @@ public:
 
     // Copies source to destination (which must not exist) in the background,
     // with a progress window when it takes long; says why when it fails.
-    TreeCopy::Result copyWithProgress(
-        const QString &source, const QString &destination, const QString &title);
+    // beforeRename adjusts the complete copy before it takes its name.
+    TreeCopy::Result copyWithProgress(const QString &source, const QString &destination, const QString &title,
+        const TreeCopy::BeforeRename &beforeRename = {});
 
 private:
     // The selection when its item can be acted on: a row of a shown list

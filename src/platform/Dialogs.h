@@ -116,7 +116,8 @@ public:
     // Runs work, which reports its progress and stops when the report says
     // so. The work runs off the user-interface thread; when it lasts longer
     // than about a second a modal progress window with Cancel shows it.
-    // Returns when the work has ended.
+    // Returns when the work has ended; when the application ends meanwhile,
+    // the work is told to stop and this returns as soon as it has.
     virtual void runWithProgress(
         const ProgressRequest &request, const std::function<void(const ProgressReport &)> &work)
         = 0;

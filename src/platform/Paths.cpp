@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 namespace {
 
@@ -16,6 +17,12 @@ QString besideProgram(const char *relativePath)
 } // namespace
 
 namespace Paths {
+
+QString copyRecordFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/kestrelbox/copies-begun");
+}
 
 QString homeFolder()
 {

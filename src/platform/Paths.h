@@ -15,6 +15,10 @@ QString preferencesFolder();
 // Folder that holds the user's own designs (not created here).
 QString userDesignsFolder();
 
+// The list of folders where copies were begun (see PartialCopies), in the
+// program's own data folder.
+QString copyRecordFile();
+
 // Where the host application bundle is looked for.
 QString applicationsFolder();
 

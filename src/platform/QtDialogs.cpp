@@ -230,12 +230,33 @@ void QtDialogs::runWithProgress(
         finished = true;
     });
 
-    // A short job ends before anyone would notice a window.
-    const auto start = std::chrono::steady_clock::now();
-    while (!finished && std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The waits below run the event loop, so that a termination signal, the
+    // session manager or the main window's close box can end the program
+    // meanwhile. The application's exit ends every running loop, including
+    // these, without their asking: the work is then cancelled, and this
+    // returns as soon as it has stopped and cleaned up, not when it would
+    // have ended.
+    bool ending = false;
 
-    if (!finished) {
+    // A short job ends before anyone would notice a window. Meanwhile the
+    // user's clicks and keys wait.
+    {
+        QEventLoop loop;
+        bool done = false;
+        QTimer poll;
+        const auto start = std::chrono::steady_clock::now();
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (finished || std::chrono::steady_clock::now() - start >= std::chrono::seconds(1)) {
+                done = true;
+                loop.quit();
+            }
+        });
+        poll.start(10);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        ending = !done;
+    }
+
+    if (!finished && !ending) {
         QProgressDialog window(request.label, QObject::tr("Cancel"), 0, 1000, dialogParent());
         window.setWindowTitle(request.title);
         window.setWindowModality(Qt::ApplicationModal);
@@ -243,6 +264,7 @@ void QtDialogs::runWithProgress(
         window.setAutoReset(false);
         window.setMinimumDuration(0);
         QEventLoop loop;
+        bool done = false;
         QTimer timer;
         auto refresh = [&] {
             const qint64 all = bytesTotal;
@@ -253,8 +275,10 @@ void QtDialogs::runWithProgress(
                     .arg(filesDone.load())
                     .arg(filesTotal.load())
                     .arg(QLocale().formattedDataSize(bytesDone.load()), QLocale().formattedDataSize(all)));
-            if (finished)
+            if (finished) {
+                done = true;
                 loop.quit();
+            }
         };
         QObject::connect(&timer, &QTimer::timeout, &loop, refresh);
         QObject::connect(&window, &QProgressDialog::canceled, &loop, [&] {
@@ -266,6 +290,9 @@ void QtDialogs::runWithProgress(
         window.show();
         timer.start(100);
         loop.exec();
+        ending = !done;
     }
+    if (ending)
+        cancelled = true;
     worker.join();
 }

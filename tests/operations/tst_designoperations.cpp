@@ -67,6 +67,7 @@ private Q_SLOTS:
         QDir(Paths::applicationsFolder()).removeRecursively();
         QDir(Paths::userDesignsFolder()).removeRecursively();
         QDir(QDir::homePath() + "/elsewhere").removeRecursively();
+        QFile::remove(Paths::copyRecordFile());
         QDir(QDir::homePath() + "/.local/share/Trash").removeRecursively();
         QFile::remove(trashFolder());
         QDir(trashFolder()).removeRecursively();
@@ -381,6 +382,24 @@ private Q_SLOTS:
         QVERIFY(TestFiles::read(m_user + "/Blue copy.svxDesign/Info.plist").contains("Blue copybird"));
     }
 
+    // Info.plist is rewritten while the copy still has its hidden working
+    // name; a problem with it names the copy where the user will find it.
+    void duplicateNamesTheFinishedCopyInItsMessages()
+    {
+        const QString plist = m_installed + "/Blue.svxDesign/Info.plist";
+        QVERIFY(QFile::remove(plist));
+        QVERIFY(QFile::link("elsewhere.plist", plist));
+        select(m_window->ListBox1, "Blue.svxDesign");
+        m_window->Toolbar11_Action("Duplicate");
+        const QString copy = m_user + "/Blue copy.svxDesign";
+        QVERIFY(QFileInfo(copy + "/Info.plist").isSymLink());
+        QCOMPARE(m_dialogs.messages(),
+            QStringList { "The Info.plist file “" + QDir::toNativeSeparators(copy + "/Info.plist")
+                + "” was not changed: it is not a regular file." });
+        QCOMPARE(QDir(m_user).entryList(QDir::AllEntries | QDir::Hidden).filter("kestrelbox-partial"),
+            QStringList());
+    }
+
     void duplicateFromTheUninstalledListDoesNothing()
     {
         openUninstalled();
@@ -579,6 +598,10 @@ private Q_SLOTS:
         QCOMPARE(dialog.title, QString("Save Theme As"));
         QCOMPARE(dialog.message, QString("Select a location"));
         QCOMPARE(dialog.buttons, QStringList { "Select" });
+        // The folder is recorded, so that the next start would look there
+        // for what a killed copy left.
+        const QByteArray record = TestFiles::read(Paths::copyRecordFile());
+        QCOMPARE(record.contains(QFile::encodeName(chosen) + "\n"), saved);
         if (saved) {
             QCOMPARE(snapshot(m_elsewhere + "/Mine.svxDesign"), snapshot(design));
             QVERIFY(m_dialogs.messages().isEmpty());

@@ -1,5 +1,7 @@
 #include "operations/rules/TreeCopy.h"
 
+#include "operations/rules/PartialCopies.h"
+
 #include "TestFiles.h"
 
 #include <QCryptographicHash>
@@ -58,6 +60,38 @@ QStringList describe(const QString &root)
     }
     lines.sort();
     return lines;
+}
+
+// The entries of folder named as partial copies of this process.
+QStringList partialCopies(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+        if (PartialCopies::owner(name) == QCoreApplication::applicationPid())
+            found << QDir(folder).filePath(name);
+    return found;
+}
+
+// A chain of folders "d/d/d/..." depth levels deep inside root, made one
+// level at a time through descriptors: the deepest path is far longer than
+// any path the system accepts in one piece.
+bool makeChain(const QString &root, int depth)
+{
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; fd >= 0 && level < depth; ++level) {
+        const int inner
+            = ::mkdirat(fd, "d", 0700) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(fd);
+        fd = inner;
+    }
+    if (fd < 0)
+        return false;
+    const int file = ::openat(fd, "bottom.css", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ::close(fd);
+    if (file < 0)
+        return false;
+    ::close(file);
+    return true;
 }
 
 void setTime(const QString &path, qint64 seconds)
@@ -206,10 +240,12 @@ private Q_SLOTS:
             = TreeCopy::copyItem(m_source, destination, [&](const TreeCopy::Progress &p) {
                   if (!injected && p.done.files >= 1) {
                       injected = true;
+                      // The copy grows under its hidden name.
+                      const QString partial = partialCopies(m_root->path()).value(0);
                       for (const QString &name :
                           QDir(m_source).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-                          if (!QFileInfo(destination + "/" + name).exists())
-                              TestFiles::write(destination + "/" + name, "someone else's");
+                          if (!partial.isEmpty() && !QFileInfo(partial + "/" + name).exists())
+                              TestFiles::write(partial + "/" + name, "someone else's");
                   }
                   return true;
               });
@@ -218,6 +254,127 @@ private Q_SLOTS:
         QVERIFY(!result.cancelled);
         QVERIFY2(result.error.contains("could not be made"), qPrintable(result.error));
         QVERIFY(!QFileInfo::exists(destination));
+        QCOMPARE(partialCopies(m_root->path()), QStringList());
+    }
+
+    // The copy grows under a hidden name of this process beside the
+    // destination, is complete when it is handed over before the rename, and
+    // only then takes its name.
+    void copiesUnderHiddenNameThenRenames()
+    {
+        const QString destination = m_root->filePath("Blue copy.svxDesign");
+        QStringList seenDuringCopy;
+        bool destinationSeenEarly = false;
+        QString handedOver;
+        QStringList handedOverTree;
+        const TreeCopy::Result result = TreeCopy::copyItem(
+            m_source, destination,
+            [&](const TreeCopy::Progress &p) {
+                if (p.done.files == 2)
+                    seenDuringCopy = partialCopies(m_root->path());
+                destinationSeenEarly = destinationSeenEarly || QFileInfo::exists(destination);
+                return true;
+            },
+            [&](const QString &partial) {
+                handedOver = partial;
+                handedOverTree = describe(partial);
+                destinationSeenEarly = destinationSeenEarly || QFileInfo::exists(destination);
+            });
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(!destinationSeenEarly);
+        QCOMPARE(seenDuringCopy.size(), 1);
+        QCOMPARE(handedOver, seenDuringCopy.first());
+        QVERIFY(QFileInfo(handedOver).fileName().startsWith(".Blue copy.svxDesign.kestrelbox-partial-"));
+        QCOMPARE(handedOverTree, describe(m_source));
+        QCOMPARE(describe(destination), describe(m_source));
+        QCOMPARE(partialCopies(m_root->path()), QStringList());
+    }
+
+    // Someone else takes the name while the copy is made: their item stays
+    // as it is, and the copy is removed.
+    void nameTakenMeanwhileReplacesNothing()
+    {
+        const QString destination = m_root->filePath("Blue copy.svxDesign");
+        const TreeCopy::Result result
+            = TreeCopy::copyItem(m_source, destination, [&](const TreeCopy::Progress &p) {
+                  if (p.done.files == 1)
+                      TestFiles::write(destination + "/theirs.txt", "someone else's");
+                  return true;
+              });
+        QVERIFY(!result.ok);
+        QVERIFY(!result.cancelled);
+        QVERIFY2(result.error.contains("already exists"), qPrintable(result.error));
+        QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { "theirs.txt" });
+        QCOMPARE(partialCopies(m_root->path()), QStringList());
+    }
+
+    void depthLimit_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("at the limit") << TreeCopy::maximumDepth << true;
+        QTest::newRow("one past the limit") << TreeCopy::maximumDepth + 1 << false;
+        // Far past the limit, and past the longest path the system takes in
+        // one piece.
+        QTest::newRow("three thousand levels") << 3000 << false;
+    }
+
+    // A tree nested too deep is refused before anything is made; nothing
+    // recurses on the call stack, so even a very deep one ends in a message.
+    void depthLimit()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, copied);
+        const QString deep = m_root->filePath("Deep.svxDesign");
+        QVERIFY(QDir().mkpath(deep));
+        QVERIFY(makeChain(deep, depth));
+        const QString destination = m_root->filePath("Deep copy.svxDesign");
+        const QStringList before = QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden);
+        const TreeCopy::Result result = TreeCopy::copyItem(deep, destination);
+        QCOMPARE(result.ok, copied);
+        if (copied) {
+            QString bottom = destination;
+            for (int level = 0; level < depth; ++level)
+                bottom += "/d";
+            QVERIFY(QFileInfo::exists(bottom + "/bottom.css"));
+            QVERIFY(TreeCopy::removeTree(destination));
+        } else {
+            QVERIFY2(result.error.contains("too deep"), qPrintable(result.error));
+            QVERIFY2(
+                result.error.contains(QString::number(TreeCopy::maximumDepth)), qPrintable(result.error));
+        }
+        QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        // Removal climbs back through the tree too, whatever its depth.
+        QVERIFY(TreeCopy::removeTree(deep));
+        QVERIFY(!QFileInfo::exists(deep));
+    }
+
+    // A tree that grows past the limit while it is copied is refused when
+    // the copy meets the extra level, and the copy is removed.
+    void depthLimitMetDuringCopy()
+    {
+        const QString deep = m_root->filePath("Deep.svxDesign");
+        QVERIFY(TestFiles::write(deep + "/a.css", "a {}\n"));
+        QVERIFY(makeChain(deep, TreeCopy::maximumDepth));
+        QString bottom = deep;
+        for (int level = 0; level < TreeCopy::maximumDepth; ++level)
+            bottom += "/d";
+        const QString destination = m_root->filePath("Deep copy.svxDesign");
+        bool grown = false;
+        const TreeCopy::Result result
+            = TreeCopy::copyItem(deep, destination, [&](const TreeCopy::Progress &) {
+                  if (!grown)
+                      grown = QDir().mkpath(bottom + "/deeper");
+                  return true;
+              });
+        QVERIFY(grown);
+        QVERIFY(!result.ok);
+        QVERIFY(!result.cancelled);
+        QVERIFY2(result.error.contains("too deep"), qPrintable(result.error));
+        QVERIFY2(result.error.contains("Deep.svxDesign/d/d/"), qPrintable(result.error));
+        QVERIFY(!QFileInfo::exists(destination));
+        QCOMPARE(partialCopies(m_root->path()), QStringList());
     }
 
     void unreadableFileFails()
