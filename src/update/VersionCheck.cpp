@@ -28,9 +28,7 @@ void doVersionCheck(VersionCheckSocket &socket, const QUrl &address)
 
 std::optional<VersionNotice> Event_DownloadComplete(const QByteArray &body)
 {
-    const VersionFile file = VersionFile::parse(body);
-    theAppName = file.productName;
-    theVersionString = file.version;
+    theVersionString = VersionFile::parse(body).version;
     return versionNoticeFor(body, ownVersion());
 }
 

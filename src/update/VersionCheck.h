@@ -12,8 +12,7 @@ class VersionCheckSocket;
 // Once a run: fetch the published version file and announce a newer version.
 namespace VersionCheck {
 
-// What the last version file read said (empty until one has been read).
-inline QString theAppName;
+// The version the last version file read named (empty until one was read).
 inline QString theVersionString;
 
 // This program's version, as the build defines it.
