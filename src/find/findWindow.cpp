@@ -1,8 +1,7 @@
 #include "find/findWindow.h"
 
+#include "find/FindTarget.h"
 #include "find/FindWindowRules.h"
-#include "mainwindow/TextView.h"
-#include "mainwindow/Window1.h"
 #include "prefs/PrefsDictionary.h"
 
 #include <QKeyEvent>
@@ -10,10 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-findWindow::findWindow(Window1 *owner)
+findWindow::findWindow(FindTarget &target, QWidget *parent)
     : QDialog(
-        owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
-    , m_owner(owner)
+        parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+    , m_owner(target)
 {
     setObjectName(QStringLiteral("findWindow"));
     setWindowTitle(tr("Find"));
@@ -67,7 +66,7 @@ QPushButton *findWindow::addButton(const QString &name, const QString &text, con
 
 void findWindow::Event_Open()
 {
-    const bool viewEditable = m_owner->viewAcceptsReplacing();
+    const bool viewEditable = m_owner.viewAcceptsReplacing();
     PushButton4->setEnabled(FindWindowRules::replaceEnabled(viewEditable));
     PushButton2->setEnabled(FindWindowRules::replaceAllEnabled(prefsDict().allowEdit(), viewEditable));
 }
@@ -84,36 +83,36 @@ void findWindow::keyPressEvent(QKeyEvent *event)
 void findWindow::PushButton1_Action()
 {
     const FindAction action
-        = FindWindowRules::find(m_owner->EditField1->text(), EditField1->text(), m_owner->searchState);
+        = FindWindowRules::find(m_owner.searchedText(), EditField1->text(), m_owner.searchProgress());
     if (!action.acted)
         return;
     close();
-    m_owner->showSearchOutcome(action.search);
+    m_owner.showSearchOutcome(action.search);
 }
 
 void findWindow::PushButton4_Action()
 {
-    if (!m_owner->viewAcceptsReplacing())
+    if (!m_owner.viewAcceptsReplacing())
         return;
     const FindAction action = FindWindowRules::replace(
-        m_owner->EditField1->text(), EditField1->text(), EditField2->text(), m_owner->searchState);
+        m_owner.searchedText(), EditField1->text(), EditField2->text(), m_owner.searchProgress());
     if (!action.acted)
         return;
     close();
-    m_owner->replaceViewText(action.newText);
-    m_owner->showSearchOutcome(action.search);
+    m_owner.replaceViewText(action.newText);
+    m_owner.showSearchOutcome(action.search);
 }
 
 void findWindow::PushButton2_Action()
 {
-    if (!m_owner->viewAcceptsReplacing())
+    if (!m_owner.viewAcceptsReplacing())
         return;
     const FindAction action
-        = FindWindowRules::replaceAll(m_owner->EditField1->text(), EditField1->text(), EditField2->text());
+        = FindWindowRules::replaceAll(m_owner.searchedText(), EditField1->text(), EditField2->text());
     if (!action.acted)
         return;
     close();
-    m_owner->replaceViewText(action.newText);
+    m_owner.replaceViewText(action.newText);
 }
 
 void findWindow::PushButton3_Action()

@@ -5,7 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Window1;
+class FindTarget;
 
 // The find window: a search text, a replacement, and Find, Replace, Replace
 // All and Cancel. It acts on the main window's text view.
@@ -14,7 +14,7 @@ class findWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit findWindow(Window1 *owner);
+    findWindow(FindTarget &target, QWidget *parent);
 
     QLabel *StaticText1 = nullptr;
     QLineEdit *EditField1 = nullptr;
@@ -38,5 +38,5 @@ protected:
 private:
     QPushButton *addButton(const QString &name, const QString &text, const QRect &geometry);
 
-    Window1 *m_owner;
+    FindTarget &m_owner;
 };

@@ -1015,6 +1015,11 @@ void Window1::searchText(const QString &s)
     showSearchOutcome(::searchText(EditField1->text(), s, searchState));
 }
 
+QString Window1::searchedText() const
+{
+    return EditField1->text();
+}
+
 void Window1::showSearchOutcome(const SearchOutcome &outcome)
 {
     if (!outcome.found) {
@@ -1107,7 +1112,7 @@ bool Window1::_EditFind_Action()
 {
     // A closed find window is on its way out; each opening starts afresh.
     if (!m_findWindow || !m_findWindow->isVisible())
-        m_findWindow = new findWindow(this);
+        m_findWindow = new findWindow(static_cast<FindTarget &>(*this), this);
     m_findWindow->show();
     m_findWindow->raise();
     m_findWindow->activateWindow();

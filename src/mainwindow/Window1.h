@@ -2,6 +2,7 @@
 
 #include "designs/Selection.h"
 #include "designs/ToolbarStates.h"
+#include "find/FindTarget.h"
 #include "find/SearchState.h"
 #include "find/findWindow.h"
 #include "operations/CommandHost.h"
@@ -41,7 +42,7 @@ class newVersionWindow;
 // The main window: the three design lists on the left, the preview or the
 // text view on the right, the design commands in the toolbar. Closing it ends
 // the program.
-class Window1 : public smartWindow, private CommandHost
+class Window1 : public smartWindow, private CommandHost, private FindTarget
 {
     Q_OBJECT
 
@@ -123,13 +124,13 @@ public:
     void updateReplacement(FileLister *list, const QString &folder, const QString &name);
     // Finds s from where the last search stopped, as find-next does.
     void searchText(const QString &s);
-    void showSearchOutcome(const SearchOutcome &outcome);
+    void showSearchOutcome(const SearchOutcome &outcome) override;
     // Whether the find window may change the view's text: never a read-only
     // or hidden view.
-    bool viewAcceptsReplacing() const;
+    bool viewAcceptsReplacing() const override;
     // Puts the find window's result into the view; false (and nothing
     // changed) when the view does not accept it.
-    bool replaceViewText(const QString &text);
+    bool replaceViewText(const QString &text) override;
     findWindow *findDialog() const { return m_findWindow; }
     // The new-version notice, once it has been shown.
     newVersionWindow *versionNotice() const;
@@ -195,6 +196,9 @@ private:
     void showRenamed(const Selection &renamed) override;
     void replaceImage(const Selection &selection) override;
     void setCoveredListsShown(bool shown);
+    // What the find window uses of the window.
+    QString searchedText() const override;
+    SearchState &searchProgress() override { return searchState; }
     // Runs a command given by a click or a menu choice, on the selection of
     // this moment, once the click has been answered.
     void runLater(const std::function<void(const Selection &)> &command);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "find/SearchState.h"
+
+#include <QString>
+
+// What the find window searches and changes: the main window's text view,
+// seen through this much and no more.
+class FindTarget
+{
+public:
+    virtual ~FindTarget() = default;
+
+    virtual QString searchedText() const = 0;
+    // Where the last search stopped, shared with find-next.
+    virtual SearchState &searchProgress() = 0;
+    // Whether the text may be changed (never a read-only or hidden view).
+    virtual bool viewAcceptsReplacing() const = 0;
+    // Puts the new text in; false (and nothing changed) when not accepted.
+    virtual bool replaceViewText(const QString &text) = 0;
+    // Selects and shows a match, or beeps when there is none.
+    virtual void showSearchOutcome(const SearchOutcome &outcome) = 0;
+};
