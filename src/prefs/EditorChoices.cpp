@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "platform/DesktopApps.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 const std::array<EditorRow, 6> &editorRows()
@@ -73,6 +74,16 @@ EditorDisplay editorDisplay(EditorKind kind)
     if (!path.isEmpty() && QFileInfo::exists(path))
         return { path, DesktopApps::displayName(path) };
     return { QString(), DesktopApps::noApplicationName(editorRole(kind)) };
+}
+
+QString editorRefusal(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!DesktopApps::isApplication(path))
+        return QCoreApplication::translate("EditorChoices",
+            "“%1” cannot open files, because it is not an application. Choose an application.")
+            .arg(name);
+    return {};
 }
 
 void chooseEditor(EditorKind kind, const QString &path)
