@@ -2,8 +2,10 @@
 
 #include "app/Globals.h"
 #include "platform/DesktopApps.h"
+#include "prefs/PreferencesFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 const std::array<EditorRow, 6> &editorRows()
@@ -83,6 +85,13 @@ QString editorRefusal(const QString &path)
         return QCoreApplication::translate("EditorChoices",
             "“%1” cannot open files, because it is not an application. Choose an application.")
             .arg(name);
+    if (!fitsInPreferences(path))
+        return QCoreApplication::translate("EditorChoices",
+            "“%1” cannot be kept as an editor, because its path is too long for the preferences "
+            "(%2 bytes, where at most %3 can be kept). Choose it where its path is shorter.")
+            .arg(name)
+            .arg(QFile::encodeName(path).size())
+            .arg(maxPreferenceBytes);
     return {};
 }
 

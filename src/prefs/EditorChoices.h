@@ -38,7 +38,8 @@ struct EditorDisplay {
 EditorDisplay editorDisplay(EditorKind kind);
 
 // Why path cannot be an editor, for the user, or an empty text when it can:
-// it must be an application.
+// it must be an application, and its path must fit in the preferences file,
+// or it would work for this run and be gone at the next start.
 QString editorRefusal(const QString &path);
 
 // Makes path the kind's editor: in the preferences (the image editor also

@@ -41,6 +41,21 @@ void addKinds()
     QTest::addColumn<EditorKind>("kind");
 }
 
+// A path of exactly this many bytes (ASCII) under folder, in folders of
+// ordinary length.
+QString pathOfLength(const QString &folder, int bytes)
+{
+    QString path = folder;
+    while (path.size() < bytes) {
+        const int room = bytes - int(path.size()) - 1;
+        int part = std::min(room, 100);
+        if (room - part == 1) // no room would be left for a name after the next slash
+            --part;
+        path += '/' + QString(part, 'x');
+    }
+    return path;
+}
+
 bool makeExecutable(const QString &path)
 {
     return TestFiles::write(path, "#!/bin/sh\nexit 0\n")
@@ -261,14 +276,19 @@ private Q_SLOTS:
 
     void picksThatCannotBeEditorsAreRefusedWithTheReason_data()
     {
-        QTest::addColumn<QString>("pick"); // relative to the test's folder
+        QTest::addColumn<QString>("pick"); // relative to the test's folder, or a path length
         QTest::addColumn<QString>("reason"); // empty: accepted
         const QString notAnApplication
             = "“%1” cannot open files, because it is not an application. Choose an application.";
+        const QString tooLong = "“%1” cannot be kept as an editor, because its path is too long for the "
+                                "preferences (256 bytes, where at most 255 can be kept). Choose it where "
+                                "its path is shorter.";
         QTest::newRow("a text file") << "notes.txt" << notAnApplication.arg("notes.txt");
         QTest::newRow("a desktop entry that is not one")
             << "broken.desktop" << notAnApplication.arg("broken.desktop");
         QTest::newRow("a folder") << "bin" << notAnApplication.arg("bin");
+        QTest::newRow("a program at a path of 256 bytes") << "256" << tooLong;
+        QTest::newRow("a program at a path of 255 bytes") << "255" << QString();
     }
 
     void picksThatCannotBeEditorsAreRefusedWithTheReason()
@@ -277,7 +297,14 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QVERIFY(TestFiles::write(m_root.filePath("notes.txt"), "not a program\n"));
         QVERIFY(TestFiles::write(m_root.filePath("broken.desktop"), "[Desktop Entry]\nName=Broken\n"));
-        const QString path = m_root.filePath(pick);
+        bool isNumber = false;
+        const int length = pick.toInt(&isNumber);
+        const QString path = isNumber ? pathOfLength(m_root.filePath("long"), length) : m_root.filePath(pick);
+        if (isNumber) {
+            QCOMPARE(QFile::encodeName(path).size(), length);
+            QVERIFY(makeExecutable(path));
+            reason = reason.arg(QFileInfo(path).fileName());
+        }
         editorGlobal(EditorKind::Css) = m_pad;
         m_dialogs.answerPath(path);
         {
