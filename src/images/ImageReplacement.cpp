@@ -1,5 +1,6 @@
 #include "images/ImageReplacement.h"
 
+#include "designs/PictureCheck.h"
 #include "images/rules/BackupName.h"
 #include "images/rules/ReplacementRules.h"
 #include "platform/AtomicFile.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-// Larger than any picture a design holds; a bigger file is not read whole.
-constexpr qint64 maxPictureBytes = qint64(512) * 1024 * 1024;
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ImageReplacement", text);
@@ -31,23 +29,55 @@ bool isRegularFile(const QString &path)
     return !QFileInfo(path).isSymLink() && RegularFile::isRegular(path);
 }
 
-std::optional<QByteArray> readWhole(const QString &path, QString *error)
+QString sizeText(const QSize &size)
 {
-    const std::optional<QByteArray> bytes = RegularFile::readAll(path, error, maxPictureBytes);
-    if (!bytes && error->isEmpty())
-        *error = tr("the chosen file cannot be read");
-    return bytes;
+    return tr("%1 × %2").arg(size.width()).arg(size.height());
 }
 
-// A picture read from a regular file only: a FIFO named like a picture would
-// block the reader.
-QImage readPicture(const QString &path)
+// The new picture stretched to the old one's size and encoded, or nothing
+// with the reason. A picture from a downloaded design may declare a size far
+// beyond its bytes, and decoders allocate for the declared size: what a
+// resize would allocate is judged from the headers first, against the
+// preview's budget, and nothing over it is decoded. The picture is decoded
+// straight to the size wanted, which a JPEG decoder does while decoding.
+std::optional<QByteArray> resized(
+    const QString &newPath, const ImageReplacement::PictureFile &old, QString *error)
 {
-    const std::unique_ptr<QFile> file = RegularFile::open(path);
-    if (!file)
-        return {};
-    QImageReader reader(file.get());
-    return reader.read();
+    const std::unique_ptr<QFile> file = RegularFile::open(newPath);
+    if (!file) {
+        *error = tr("the picture cannot be read");
+        return std::nullopt;
+    }
+    const PictureCheck::Header header = PictureCheck::examine(file.get(), newPath);
+    if (header.verdict == PictureCheck::Verdict::TooLarge) {
+        *error = tr("the chosen picture is too large to resize (%1)").arg(sizeText(header.size));
+        return std::nullopt;
+    }
+    if (header.verdict != PictureCheck::Verdict::Picture) {
+        *error = tr("the picture cannot be read");
+        return std::nullopt;
+    }
+    if (ReplacementRules::resizeCost(header.decodeCost, header.size, old.size) > PictureCheck::decodeBudget) {
+        *error = tr("a picture of %1 is too large to resize to %2")
+                     .arg(sizeText(header.size), sizeText(old.size));
+        return std::nullopt;
+    }
+    file->seek(0);
+    QImageReader reader(file.get(), header.format);
+    reader.setQuality(100); // smooth scaling where the decoder scales
+    reader.setScaledSize(old.size);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        *error = tr("the picture cannot be read");
+        return std::nullopt;
+    }
+    QByteArray bytes
+        = ReplacementRules::resizedPicture(picture, old.size, ReplacementRules::resizedFormat(old.format));
+    if (bytes.isEmpty()) {
+        *error = tr("the resized picture cannot be made");
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 // The old picture under the backup name as well: a second link to the same
@@ -93,7 +123,7 @@ std::optional<PictureFile> inspect(const QString &path)
     return PictureFile { size, reader.format() };
 }
 
-Outcome replace(const QString &oldPath, const QString &newPath, Mode mode)
+Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const ProgressReport &report)
 {
     Outcome outcome;
     const QFileInfo old(oldPath);
@@ -105,24 +135,26 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode)
     }
     const std::optional<PictureFile> oldPicture = inspect(oldPath);
 
+    // What is written: the chosen file itself, read as it is copied, or the
+    // resized picture, made before anything changes.
+    std::unique_ptr<QFile> source;
     QByteArray bytes;
     if (mode == Mode::AsItIs) {
-        const std::optional<QByteArray> read = readWhole(newPath, &outcome.error);
-        if (!read)
+        source = RegularFile::open(newPath, &outcome.error);
+        if (!source) {
+            if (outcome.error.isEmpty())
+                outcome.error = tr("the chosen file cannot be read");
             return outcome;
-        bytes = *read;
+        }
     } else {
-        const QImage picture = readPicture(newPath);
-        if (picture.isNull() || !oldPicture) {
+        if (!oldPicture) {
             outcome.error = tr("the picture cannot be read");
             return outcome;
         }
-        bytes = ReplacementRules::resizedPicture(
-            picture, oldPicture->size, ReplacementRules::resizedFormat(oldPicture->format));
-        if (bytes.isEmpty()) {
-            outcome.error = tr("the resized picture cannot be made");
+        const std::optional<QByteArray> made = resized(newPath, *oldPicture, &outcome.error);
+        if (!made)
             return outcome;
-        }
+        bytes = *made;
     }
 
     const QString folder = old.absolutePath();
@@ -134,13 +166,34 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode)
     const QString backupPath = folder + QLatin1Char('/') + backupName;
     if (!keepBackup(oldPath, backupPath, &outcome.error))
         return outcome;
-    if (!writeFileAtomically(oldPath, bytes, &outcome.error, modeBitsOf(oldPath))) {
+    const qint64 total = source ? source->size() : bytes.size();
+    const auto keepGoing = [&](qint64 written) {
+        return !report || report(0, 1, written, total);
+    };
+    const bool written = source
+        ? copyFileAtomically(oldPath, *source, &outcome.error, modeBitsOf(oldPath), keepGoing)
+        : writeFileAtomically(oldPath, bytes, &outcome.error, modeBitsOf(oldPath));
+    if (!written) {
         // The old picture is still in place under its own name.
         QFile::remove(backupPath);
+        outcome.cancelled = outcome.error.isEmpty();
         return outcome;
     }
+    if (report)
+        report(1, 1, total, total);
     outcome.replaced = true;
     outcome.backupPath = backupPath;
+    return outcome;
+}
+
+Outcome replaceWithProgress(const QString &oldPath, const QString &newPath, Mode mode)
+{
+    Outcome outcome;
+    ProgressRequest request;
+    request.title = tr("Replace Image");
+    request.label = tr("Replacing “%1”…").arg(QFileInfo(oldPath).fileName());
+    dialogs().runWithProgress(
+        request, [&](const ProgressReport &report) { outcome = replace(oldPath, newPath, mode, report); });
     return outcome;
 }
 

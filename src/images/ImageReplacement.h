@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -10,7 +12,8 @@
 // kept under a free backup name and the new one is written under the old
 // picture's own name in one atomic step; if any step fails the steps before
 // it are undone, so the folder ends as it was. The chosen file is only ever
-// read.
+// read, in pieces when it is copied as it is, and decoded for a resize only
+// within the preview's decoding budget.
 namespace ImageReplacement {
 
 struct PictureFile {
@@ -29,10 +32,17 @@ enum class Mode {
 
 struct Outcome {
     bool replaced = false;
+    bool cancelled = false; // stopped by the user: nothing changed, nothing to say
     QString backupPath; // where the old picture now is
     QString error; // why nothing changed
 };
 
-Outcome replace(const QString &oldPath, const QString &newPath, Mode mode);
+// Does the work on the calling thread, whichever it is. report, when given,
+// hears how far the work has got, and stops it by answering false.
+Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const ProgressReport &report = {});
+
+// The same work, run away from the window's thread by the dialog interface,
+// which shows its progress when it takes long.
+Outcome replaceWithProgress(const QString &oldPath, const QString &newPath, Mode mode);
 
 } // namespace ImageReplacement

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
+#include "platform/rules/Sentence.h"
 
 #include <QDir>
 #include <QFile>
@@ -277,6 +278,6 @@ bool TextFileCodec::save(const QString &path, const QByteArray &bytes, QString *
     if (writeFileAtomically(path, bytes, &reason, existed ? int(status.st_mode & 0777) : -1))
         return true;
     if (error)
-        *error = tr("%1 could not be saved: %2.").arg(QDir::toNativeSeparators(path), reason);
+        *error = tr("%1 could not be saved: %2").arg(QDir::toNativeSeparators(path), asSentence(reason));
     return false;
 }

@@ -967,9 +967,11 @@ void Window1::replaceImageWith(const Selection &picture, const QString &newFile)
             mode = ImageReplacement::Mode::Resized;
     }
 
-    const ImageReplacement::Outcome outcome = ImageReplacement::replace(oldPath, newFile, mode);
+    const ImageReplacement::Outcome outcome = ImageReplacement::replaceWithProgress(oldPath, newFile, mode);
     const qsizetype slash = oldPath.lastIndexOf(QLatin1Char('/'));
     const QString name = oldPath.mid(slash + 1);
+    if (outcome.cancelled)
+        return;
     if (!outcome.replaced) {
         dialogs().message(
             tr("“%1” could not be replaced: %2 Nothing was changed.").arg(name, asSentence(outcome.error)));

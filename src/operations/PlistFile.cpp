@@ -2,6 +2,7 @@
 
 #include "operations/rules/PlistRewrite.h"
 #include "platform/AtomicFile.h"
+#include "platform/rules/Sentence.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +24,8 @@ QString tr(const char *text)
 
 QString problem(const QString &path, const QString &reason)
 {
-    return tr("The Info.plist file “%1” was not changed: %2.").arg(QDir::toNativeSeparators(path), reason);
+    return tr("The Info.plist file “%1” was not changed: %2")
+        .arg(QDir::toNativeSeparators(path), asSentence(reason));
 }
 
 } // namespace

@@ -115,9 +115,9 @@ void ApplicationChooser::chooseOther()
     chooser.setNameFilters(DesktopApps::applicationNameFilters());
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return;
-    const QString path = chooser.selectedFiles().constFirst();
-    if (!DesktopApps::isApplication(path))
-        return;
-    m_chosen = QFileInfo(path).absoluteFilePath();
+    // Whatever was picked is given back: the caller checks it and says,
+    // through the dialogs that show every message, why a file that is not an
+    // application will not do.
+    m_chosen = QFileInfo(chooser.selectedFiles().constFirst()).absoluteFilePath();
     accept();
 }

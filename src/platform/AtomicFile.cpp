@@ -1,9 +1,11 @@
 #include "platform/AtomicFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,24 +29,59 @@ QString reasonFor(const QSaveFile &file, int systemError)
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error, int modeBits)
 {
+    QBuffer source;
+    source.setData(bytes);
+    source.open(QIODevice::ReadOnly);
+    return copyFileAtomically(path, source, error, modeBits);
+}
+
+bool copyFileAtomically(const QString &path, QIODevice &source, QString *error, int modeBits,
+    const std::function<bool(qint64 written)> &keepGoing)
+{
     QSaveFile file(path);
     int systemError = 0;
+    QString readError;
+    bool abandoned = false;
     const auto step = [&systemError](bool done) {
         if (!done && systemError == 0)
             systemError = errno;
         return done;
+    };
+    const auto copyAll = [&] {
+        // Pieces of at most a mebibyte: a small file is copied in one.
+        constexpr qint64 largest = qint64(1) << 20;
+        const qint64 left = source.isSequential() ? largest : source.size() - source.pos();
+        QByteArray piece(qsizetype(std::clamp<qint64>(left, 4096, largest)), Qt::Uninitialized);
+        qint64 written = 0;
+        while (true) {
+            errno = 0;
+            const qint64 got = source.read(piece.data(), piece.size());
+            if (got < 0) {
+                readError = source.errorString();
+                return false;
+            }
+            if (got == 0)
+                return true;
+            if (!step(file.write(piece.constData(), got) == got))
+                return false;
+            written += got;
+            if (keepGoing && !keepGoing(written)) {
+                abandoned = true;
+                return false;
+            }
+        }
     };
     errno = 0;
     // commit() of Qt 6.4 flushes without checking, so a buffered write that
     // fails there would still replace the file with what got through: the
     // flush is checked first, while the write can still be abandoned.
     const bool written = step(file.open(QIODevice::WriteOnly))
-        && step(modeBits < 0 || ::fchmod(file.handle(), mode_t(modeBits)) == 0)
-        && step(file.write(bytes) == bytes.size()) && step(file.flush()) && step(file.commit());
+        && step(modeBits < 0 || ::fchmod(file.handle(), mode_t(modeBits)) == 0) && copyAll()
+        && step(file.flush()) && step(file.commit());
     if (written)
         return true;
     if (error)
-        *error = reasonFor(file, systemError);
+        *error = abandoned ? QString() : !readError.isEmpty() ? readError : reasonFor(file, systemError);
     file.cancelWriting();
     return false;
 }

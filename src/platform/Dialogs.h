@@ -102,7 +102,9 @@ public:
     virtual AlertButton question(const QuestionRequest &request) = 0;
     // The chosen path, or an empty string when the user cancelled.
     virtual QString chooseFile(const ChooseFileRequest &request) = 0;
-    // The chosen application's absolute path, or an empty string.
+    // The chosen application's absolute path, or an empty string. A file
+    // picked through the way to pick any file is given back whatever it is:
+    // the caller checks that it is an application and says why not.
     virtual QString chooseApplication(const ChooseApplicationRequest &request) = 0;
     virtual QString chooseFolder(const ChooseFolderRequest &request) = 0;
     virtual QString saveFile(const SaveFileRequest &request) = 0;

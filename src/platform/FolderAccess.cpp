@@ -1,6 +1,7 @@
 #include "platform/FolderAccess.h"
 
 #include "platform/RegularFile.h"
+#include "platform/rules/Sentence.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,7 +55,8 @@ QString readProblem(const QString &path)
     }
     if (reason.isEmpty())
         return {};
-    return QCoreApplication::translate("FolderAccess", "“%1” can't be read. %2").arg(name, reason);
+    return QCoreApplication::translate("FolderAccess", "“%1” can't be read. %2")
+        .arg(name, asSentence(reason));
 }
 
 } // namespace FolderAccess

@@ -2,7 +2,10 @@
 
 #include "app/Globals.h"
 #include "platform/DesktopApps.h"
+#include "prefs/PreferencesFile.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 const std::array<EditorRow, 6> &editorRows()
@@ -73,6 +76,23 @@ EditorDisplay editorDisplay(EditorKind kind)
     if (!path.isEmpty() && QFileInfo::exists(path))
         return { path, DesktopApps::displayName(path) };
     return { QString(), DesktopApps::noApplicationName(editorRole(kind)) };
+}
+
+QString editorRefusal(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!DesktopApps::isApplication(path))
+        return QCoreApplication::translate("EditorChoices",
+            "“%1” cannot open files, because it is not an application. Choose an application.")
+            .arg(name);
+    if (!fitsInPreferences(path))
+        return QCoreApplication::translate("EditorChoices",
+            "“%1” cannot be kept as an editor, because its path is too long for the preferences "
+            "(%2 bytes, where at most %3 can be kept). Choose it where its path is shorter.")
+            .arg(name)
+            .arg(QFile::encodeName(path).size())
+            .arg(maxPreferenceBytes);
+    return {};
 }
 
 void chooseEditor(EditorKind kind, const QString &path)

@@ -37,6 +37,11 @@ struct EditorDisplay {
 };
 EditorDisplay editorDisplay(EditorKind kind);
 
+// Why path cannot be an editor, for the user, or an empty text when it can:
+// it must be an application, and its path must fit in the preferences file,
+// or it would work for this run and be gone at the next start.
+QString editorRefusal(const QString &path);
+
 // Makes path the kind's editor: in the preferences (the image editor also
 // under gPreviewLocation) and in the editor global, so it is used at once.
 void chooseEditor(EditorKind kind, const QString &path);

@@ -11,9 +11,8 @@
 
 namespace {
 
-constexpr int maxCountedLength = 255;
 // Eight longest values and the flag: nothing beyond can be read as a value.
-constexpr qint64 maxFileSize = prefTextKeyCount * (1 + maxCountedLength) + 1;
+constexpr qint64 maxFileSize = prefTextKeyCount * (1 + maxPreferenceBytes) + 1;
 
 QString preferencesFilePath()
 {
@@ -26,6 +25,13 @@ PrefKey textKey(int index)
 }
 
 } // namespace
+
+bool fitsInPreferences(const QString &path)
+{
+    PrefsDictionary encoded;
+    encoded.setText(PrefKey::gSVLocation, path);
+    return encoded.bytes(PrefKey::gSVLocation).size() <= maxPreferenceBytes;
+}
 
 PrefsDictionary decodePreferences(const QByteArray &bytes)
 {
@@ -54,7 +60,7 @@ QByteArray encodePreferences(const PrefsDictionary &prefs)
     QByteArray bytes;
     for (int index = 0; index < prefTextKeyCount; ++index) {
         QByteArray value = prefs.bytes(textKey(index));
-        if (value.size() > maxCountedLength)
+        if (value.size() > maxPreferenceBytes)
             value.clear();
         bytes.append(static_cast<char>(value.size()));
         bytes.append(value);

@@ -126,6 +126,12 @@ void prefsWindow::selectEditor(EditorKind kind)
         = dialogs().chooseApplication({ tr(editorRow(kind).chooserTitle), Globals::aFolder });
     if (chosen.isEmpty())
         return;
+    // The chooser's way to pick any file gives whatever was picked.
+    const QString refusal = editorRefusal(chosen);
+    if (!refusal.isEmpty()) {
+        dialogs().message(refusal);
+        return;
+    }
     chooseEditor(kind, chosen);
     showEditor(kind);
 }

@@ -9,9 +9,11 @@
 #include "prefs/FileTypes1.h"
 #include "prefs/PrefsDictionary.h"
 
+#include "CraftedPictures.h"
 #include "TestFiles.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDropEvent>
 #include <QImageReader>
@@ -108,6 +110,116 @@ private Q_SLOTS:
         Globals::theBox = nullptr;
     }
 
+    // Run first, while the process's peak memory is still the window's own.
+    void resizingRefusesWhatIsOverTheBudget_data()
+    {
+        QTest::addColumn<QString>("chosenName");
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::addColumn<QByteArray>("old"); // empty: the usual 100 × 50 picture
+        QTest::addColumn<QString>("reason");
+        using namespace CraftedPictures;
+        QTest::newRow("PNG declaring 30000 × 30000")
+            << "bomb.png" << pngDeclaring({ 30000, 30000 }, QImage::Format_RGB32) << QByteArray()
+            << "the chosen picture is too large to resize (30000 × 30000).";
+        // The GIF reader gives the first frame's size, 1 × 1, but allocates the whole screen.
+        QTest::newRow("GIF with a screen of 12000 × 12000")
+            << "bomb.gif" << gifWithScreen(12000) << QByteArray()
+            << "the chosen picture is too large to resize (12000 × 12000).";
+        QTest::newRow("progressive JPEG declaring 10000 × 10000")
+            << "bomb.jpg" << progressiveJpegDeclaring({ 10000, 10000 }, QImage::Format_RGB32) << QByteArray()
+            << "the chosen picture is too large to resize (10000 × 10000).";
+        QTest::newRow("picture being replaced declares 8000 × 8000")
+            << "small.png" << png(QSize(240, 90), Qt::green)
+            << pngDeclaring({ 8000, 8000 }, QImage::Format_ARGB32)
+            << "a picture of 240 × 90 is too large to resize to 8000 × 8000.";
+    }
+
+    void resizingRefusesWhatIsOverTheBudget()
+    {
+        QFETCH(QString, chosenName);
+        QFETCH(QByteArray, chosen);
+        QFETCH(QByteArray, old);
+        QFETCH(QString, reason);
+        if (!old.isEmpty()) {
+            m_old = old;
+            QVERIFY(TestFiles::write(m_images + "/logo.png", m_old));
+        }
+        const QString path = m_root->filePath(chosenName);
+        QVERIFY(TestFiles::write(path, chosen));
+        selectLogo();
+        m_dialogs.answerPath(path);
+        m_dialogs.answerAlert(AlertButton::Action);
+
+        const long before = CraftedPictures::peakKilobytes();
+        m_window->Toolbar11_Action("Replace");
+        const long after = CraftedPictures::peakKilobytes();
+        qInfo("peak resident memory %ld kB before replacing, %ld kB after", before, after);
+
+        QCOMPARE(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Question).size(), 1);
+        QCOMPARE(m_dialogs.messages(),
+            QStringList(
+                { QString("“logo.png” could not be replaced: %1 Nothing was changed.").arg(reason) }));
+        QVERIFY2(after - before < 32 * 1024, qPrintable(QString("grew by %1 kB").arg(after - before)));
+        QCOMPARE(entriesOf(m_images), QStringList({ "logo.png" }));
+        QCOMPARE(TestFiles::read(m_images + "/logo.png"), m_old);
+        QCOMPARE(TestFiles::read(path), chosen);
+    }
+
+    // A picture file far larger than memory should hold: a small picture
+    // followed by hundreds of megabytes, which picture readers ignore.
+    void largeFileIsCopiedInPieces()
+    {
+        constexpr qint64 size = qint64(200) * 1024 * 1024;
+        const QString chosen = m_root->filePath("large.png");
+        QVERIFY(TestFiles::write(chosen, png(QSize(100, 50), Qt::green)));
+        QFile padded(chosen);
+        QVERIFY(padded.resize(size)); // sparse: the test takes no memory or disk for it
+        QCryptographicHash chosenHash(QCryptographicHash::Sha1);
+        QVERIFY(padded.open(QIODevice::ReadOnly) && chosenHash.addData(&padded));
+        padded.close();
+
+        selectLogo();
+        m_dialogs.answerPath(chosen);
+        const long before = CraftedPictures::peakKilobytes();
+        m_window->Toolbar11_Action("Replace");
+        const long after = CraftedPictures::peakKilobytes();
+        qInfo("peak resident memory %ld kB before replacing, %ld kB after", before, after);
+
+        QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
+        QVERIFY2(after - before < 32 * 1024, qPrintable(QString("grew by %1 kB").arg(after - before)));
+        // The copy ran as work with progress, off the window's thread.
+        const QList<ScriptedDialogs::Shown> progress = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Progress);
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(progress.first().message, QString("Replacing “logo.png”…"));
+        QVERIFY(m_dialogs.progressReports().size() > 100);
+        QCOMPARE(m_dialogs.progressReports().last(), QString("1/1 %1/%1").arg(size));
+
+        QCOMPARE(entriesOf(m_images), QStringList({ "logo.png", "logo_original.png" }));
+        QCOMPARE(TestFiles::read(m_images + "/logo_original.png"), m_old);
+        QFile copied(m_images + "/logo.png");
+        QCOMPARE(copied.size(), size);
+        QCryptographicHash copiedHash(QCryptographicHash::Sha1);
+        QVERIFY(copied.open(QIODevice::ReadOnly) && copiedHash.addData(&copied));
+        QCOMPARE(copiedHash.result(), chosenHash.result());
+    }
+
+    void cancelledCopyChangesNothing()
+    {
+        const QString chosen = m_root->filePath("noisy.png");
+        const QByteArray noisy = png(QSize(100, 50), Qt::white, true) + QByteArray(4 * 1024 * 1024, 'x');
+        QVERIFY(TestFiles::write(chosen, noisy));
+        selectLogo();
+        m_dialogs.answerPath(chosen);
+        m_dialogs.cancelProgressAfter(1);
+        m_window->Toolbar11_Action("Replace");
+        m_dialogs.cancelProgressAfter(-1);
+
+        QCOMPARE(m_dialogs.progressReports().size(), 2);
+        QVERIFY(m_dialogs.messages().isEmpty());
+        QCOMPARE(entriesOf(m_images), QStringList({ "logo.png" }));
+        QCOMPARE(TestFiles::read(m_images + "/logo.png"), m_old);
+    }
+
     void replaceWithEachAnswer_data()
     {
         QTest::addColumn<QSize>("newSize");
@@ -154,6 +266,9 @@ private Q_SLOTS:
         }
         QVERIFY(m_dialogs.messages().isEmpty());
         QVERIFY(m_dialogs.unanswered().isEmpty());
+        // The file work runs away from the window's thread.
+        QCOMPARE(
+            m_dialogs.shownOfKind(ScriptedDialogs::Kind::Progress).size(), outcome == "unchanged" ? 0 : 1);
 
         // The chosen file is only ever read.
         QCOMPARE(entriesOf(m_root->filePath("elsewhere")), QStringList({ "logo.png" }));
@@ -295,7 +410,10 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
 
-        QVERIFY(m_dialogs.shown().isEmpty());
+        // Nothing is asked; the file work runs with progress, away from the window.
+        const QList<ScriptedDialogs::Shown> progress = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Progress);
+        QCOMPARE(m_dialogs.shown().size(), progress.size());
+        QCOMPARE(progress.size(), replaced ? 1 : 0);
         if (replaced) {
             QCOMPARE(entriesOf(m_images), QStringList({ "logo.png", "logo_original.png" }));
             QCOMPARE(TestFiles::read(m_images + "/logo.png"), TestFiles::read(m_root->filePath("drop0.png")));

@@ -121,6 +121,36 @@ private Q_SLOTS:
         QCOMPARE(ReplacementRules::resizedFormat(old), written);
     }
 
+    void resizeCost_data()
+    {
+        QTest::addColumn<qint64>("decodeCost");
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<qint64>("cost");
+        // Decoded whole (PNG): the decode at full size, then the result twice.
+        QTest::newRow("PNG made smaller")
+            << qint64(4'000'000) << QSize(1000, 1000) << QSize(100, 100) << qint64(4'000'000 + 80'000);
+        QTest::newRow("PNG made larger")
+            << qint64(4'000'000) << QSize(1000, 1000) << QSize(2000, 2000) << qint64(4'000'000 + 32'000'000);
+        // A baseline JPEG decoded at an eighth: its header's cost counts.
+        QTest::newRow("JPEG made much smaller")
+            << qint64(4'000'000) << QSize(8000, 8000) << QSize(100, 100) << qint64(4'000'000 + 80'000);
+        // Made a little smaller, a JPEG is decoded at up to twice the size
+        // wanted each way, far beyond what its header's cost says.
+        QTest::newRow("JPEG made a little smaller") << qint64(132'250'000) << QSize(46000, 46000)
+                                                    << QSize(5000, 5000) << qint64(400'000'000 + 200'000'000);
+        QTest::newRow("no size") << qint64(400) << QSize(10, 10) << QSize() << qint64(400);
+    }
+
+    void resizeCost()
+    {
+        QFETCH(qint64, decodeCost);
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(qint64, cost);
+        QCOMPARE(ReplacementRules::resizeCost(decodeCost, from, to), cost);
+    }
+
     void resizedPictureKeepsTransparency_data()
     {
         QTest::addColumn<QByteArray>("format");

@@ -1,3 +1,4 @@
+#include "CraftedPictures.h"
 #include "TestFiles.h"
 #include "app/App.h"
 #include "app/Globals.h"
@@ -17,125 +18,27 @@
 #include "platform/ScriptedDialogs.h"
 #include "prefs/PrefsDictionary.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <memory>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+using namespace CraftedPictures;
+
 namespace {
 
 // Hostile fixtures, made here: what a design downloaded from anywhere may hold.
 const char *const hostile = "Hostile.svxDesign";
-
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
-}
-
-QImage noise(QSize size, QImage::Format format)
-{
-    QImage image(size, format);
-    quint32 seed = 12345;
-    for (int y = 0; y < size.height(); ++y) {
-        uchar *line = image.scanLine(y);
-        for (qsizetype x = 0; x < image.bytesPerLine(); ++x) {
-            seed = seed * 1103515245u + 12345u;
-            line[x] = uchar(seed >> 16);
-        }
-    }
-    return image;
-}
-
-// A PNG whose header declares size, with nothing behind it but a small picture's data.
-QByteArray pngDeclaring(QSize size, QImage::Format format)
-{
-    QByteArray png = encoded(noise({ 8, 8 }, format), "PNG");
-    // Signature (8), then the IHDR chunk: length (4), "IHDR", width, height, ..., CRC.
-    qToBigEndian(quint32(size.width()), png.data() + 16);
-    qToBigEndian(quint32(size.height()), png.data() + 20);
-    qToBigEndian(crc32(png.mid(12, 17)), png.data() + 29);
-    return png;
-}
-
-// A progressive JPEG of a few hundred bytes whose frame header declares size.
-QByteArray progressiveJpegDeclaring(QSize size, QImage::Format format)
-{
-    QByteArray jpeg = encoded(noise({ 16, 16 }, format), "JPEG", true);
-    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
-    if (frame < 0)
-        return {};
-    qToBigEndian(quint16(size.height()), jpeg.data() + frame + 5);
-    qToBigEndian(quint16(size.width()), jpeg.data() + frame + 7);
-    return jpeg;
-}
-
-QByteArray gifWithScreen(quint16 side)
-{
-    QByteArray gif
-        = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c000000000100010000"
-                              "0202440100"
-                              "3b");
-    qToLittleEndian(side, gif.data() + 6);
-    qToLittleEndian(side, gif.data() + 8);
-    return gif;
-}
-
-QByteArray bmpHeaderOnly(qint32 width, qint32 height)
-{
-    QByteArray bmp(54, '\0');
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    qToLittleEndian(quint32(54 + qint64(width) * height * 3), bmp.data() + 2);
-    qToLittleEndian(quint32(54), bmp.data() + 10);
-    qToLittleEndian(quint32(40), bmp.data() + 14);
-    qToLittleEndian(width, bmp.data() + 18);
-    qToLittleEndian(height, bmp.data() + 22);
-    qToLittleEndian(quint16(1), bmp.data() + 26);
-    qToLittleEndian(quint16(24), bmp.data() + 28);
-    return bmp;
-}
-
-QByteArray tgaHeaderOnly(quint16 width, quint16 height)
-{
-    QByteArray tga(18, '\0');
-    tga[2] = 2; // uncompressed true colour
-    qToLittleEndian(width, tga.data() + 12);
-    qToLittleEndian(height, tga.data() + 14);
-    tga[16] = 24;
-    tga[17] = 0x20;
-    return tga;
-}
 
 // Made when first needed, after the memory of the bomb cases was measured.
 bool makeLargePicture(const QString &path, QSize size, QImage::Format format)
@@ -164,14 +67,6 @@ bool makeSocket(const QString &path)
     const bool bound = ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     ::close(listener);
     return bound;
-}
-
-// Peak resident memory of this process, in kilobytes.
-long peakKilobytes()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 QColor shownColourAt(QWidget *widget, QPoint point)

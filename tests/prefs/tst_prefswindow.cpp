@@ -16,12 +16,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -37,6 +39,27 @@ QByteArray desktopEntry(const QByteArray &name, const QByteArray &more = {})
 void addKinds()
 {
     QTest::addColumn<EditorKind>("kind");
+}
+
+// A path of exactly this many bytes (ASCII) under folder, in folders of
+// ordinary length.
+QString pathOfLength(const QString &folder, int bytes)
+{
+    QString path = folder;
+    while (path.size() < bytes) {
+        const int room = bytes - int(path.size()) - 1;
+        int part = std::min(room, 100);
+        if (room - part == 1) // no room would be left for a name after the next slash
+            --part;
+        path += '/' + QString(part, 'x');
+    }
+    return path;
+}
+
+bool makeExecutable(const QString &path)
+{
+    return TestFiles::write(path, "#!/bin/sh\nexit 0\n")
+        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
@@ -76,8 +99,7 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(
             data + "/applications/removed.desktop", desktopEntry("Removed", "Hidden=true\n")));
         m_tool = m_root.filePath("bin/mytool");
-        QVERIFY(TestFiles::write(m_tool, "#!/bin/sh\nexit 0\n"));
-        QVERIFY(QFile::setPermissions(m_tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(makeExecutable(m_tool));
         m_gone = m_root.filePath("gone.desktop");
         Globals::aFolder = m_root.filePath("Applications");
         setDialogs(&m_dialogs);
@@ -228,6 +250,78 @@ private Q_SLOTS:
         QCOMPARE(editorGlobal(kind), chosen);
         prefsWindow reopened;
         QCOMPARE(reopened.row(kind).name->text(), executable ? QString("mytool") : QString("Webwright"));
+    }
+
+    // What "Other…" picks comes back whatever it is, for the window to judge.
+    void chooserGivesBackAnyPickedFile()
+    {
+        const QString notes = m_root.filePath("notes.txt");
+        QVERIFY(TestFiles::write(notes, "not a program\n"));
+        ApplicationChooser chooser;
+        chooser.setStartFolder(m_root.path());
+        bool picked = false;
+        QTimer::singleShot(0, &chooser, [&] {
+            auto *files = chooser.findChild<QFileDialog *>();
+            if (!files)
+                return;
+            files->selectFile(notes);
+            static_cast<QDialog *>(files)->accept(); // QFileDialog keeps its own accept() protected
+            picked = true;
+        });
+        QTest::mouseClick(chooser.findChild<QPushButton *>("other"), Qt::LeftButton);
+        QVERIFY(picked);
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        QCOMPARE(chooser.chosenPath(), notes);
+    }
+
+    void picksThatCannotBeEditorsAreRefusedWithTheReason_data()
+    {
+        QTest::addColumn<QString>("pick"); // relative to the test's folder, or a path length
+        QTest::addColumn<QString>("reason"); // empty: accepted
+        const QString notAnApplication
+            = "“%1” cannot open files, because it is not an application. Choose an application.";
+        const QString tooLong = "“%1” cannot be kept as an editor, because its path is too long for the "
+                                "preferences (256 bytes, where at most 255 can be kept). Choose it where "
+                                "its path is shorter.";
+        QTest::newRow("a text file") << "notes.txt" << notAnApplication.arg("notes.txt");
+        QTest::newRow("a desktop entry that is not one")
+            << "broken.desktop" << notAnApplication.arg("broken.desktop");
+        QTest::newRow("a folder") << "bin" << notAnApplication.arg("bin");
+        QTest::newRow("a program at a path of 256 bytes") << "256" << tooLong;
+        QTest::newRow("a program at a path of 255 bytes") << "255" << QString();
+    }
+
+    void picksThatCannotBeEditorsAreRefusedWithTheReason()
+    {
+        QFETCH(QString, pick);
+        QFETCH(QString, reason);
+        QVERIFY(TestFiles::write(m_root.filePath("notes.txt"), "not a program\n"));
+        QVERIFY(TestFiles::write(m_root.filePath("broken.desktop"), "[Desktop Entry]\nName=Broken\n"));
+        bool isNumber = false;
+        const int length = pick.toInt(&isNumber);
+        const QString path = isNumber ? pathOfLength(m_root.filePath("long"), length) : m_root.filePath(pick);
+        if (isNumber) {
+            QCOMPARE(QFile::encodeName(path).size(), length);
+            QVERIFY(makeExecutable(path));
+            reason = reason.arg(QFileInfo(path).fileName());
+        }
+        editorGlobal(EditorKind::Css) = m_pad;
+        m_dialogs.answerPath(path);
+        {
+            prefsWindow window;
+            window.show();
+            QTest::mouseClick(window.row(EditorKind::Css).select, Qt::LeftButton);
+            const QString expected = reason.isEmpty() ? path : m_pad;
+            QCOMPARE(m_dialogs.messages(), reason.isEmpty() ? QStringList() : QStringList({ reason }));
+            QCOMPARE(editorGlobal(EditorKind::Css), expected);
+            QCOMPARE(window.row(EditorKind::Css).name->text(),
+                reason.isEmpty() ? QFileInfo(path).fileName() : QString("Text Pad"));
+            window.accept();
+        }
+        // What was taken is still there at the next start.
+        prefsDict() = PrefsDictionary();
+        getPreferences();
+        QCOMPARE(prefsDict().text(PrefKey::gCssEditorPath), reason.isEmpty() ? path : QString());
     }
 
     void cancelledChooserChangesNothing()

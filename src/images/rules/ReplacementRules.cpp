@@ -5,6 +5,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 QString tr(const char *text)
@@ -50,6 +52,16 @@ QByteArray resizedFormat(const QByteArray &oldFormat)
     if (!format.isEmpty() && QImageWriter::supportedImageFormats().contains(format))
         return format == "jpg" ? QByteArray("jpeg") : format;
     return QByteArray("jpeg");
+}
+
+qint64 resizeCost(qint64 decodeCost, const QSize &from, const QSize &to)
+{
+    const auto area = [](const QSize &size) {
+        return qint64(std::max(size.width(), 0)) * std::max(size.height(), 0);
+    };
+    constexpr qint64 bytesPerPixel = 4;
+    const qint64 decoded = std::min(area(from), 4 * area(to)) * bytesPerPixel;
+    return std::max(decodeCost, decoded) + 2 * area(to) * bytesPerPixel;
 }
 
 QByteArray resizedPicture(const QImage &picture, const QSize &size, const QByteArray &format)

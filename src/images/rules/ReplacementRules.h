@@ -25,6 +25,14 @@ SizeQuestion sizeQuestion(const QSize &oldSize, const QSize &newSize);
 // JPEG.
 QByteArray resizedFormat(const QByteArray &oldFormat);
 
+// The memory a resize is expected to take: decoding the picture (whose own
+// size is from and whose decoder, by its header, allocates decodeCost at
+// full size) scaled to the size to, and making the result. A decoder that
+// scales while it decodes (JPEG) gives a picture under twice the wanted
+// size each way; one that cannot, a picture of the full size, which
+// decodeCost already counts. The result is held twice while it is made.
+qint64 resizeCost(qint64 decodeCost, const QSize &from, const QSize &to);
+
 // The new picture stretched to size with smooth filtering, encoded in
 // format. Transparency is kept where the format holds it; a picture written
 // as JPEG is laid on white first. Empty when encoding fails.
