@@ -1,13 +1,17 @@
-// Opening the main window with 200 installed designs, against a bare main
-// window with three empty tree lists, both timed until shown and painted in
-// the same run. Prints both times and their ratio; the target is 1.5 or less.
-// A third window, plain Qt widgets with the main window's furniture and the
-// same number of rows, shows how much of the difference is the content itself.
+// Opening the main window with 200 installed designs, against plain Qt
+// widgets with the main window's furniture and the same number of rows, both
+// timed until shown and painted. The target is 1.2 or less, both for the best
+// of many runs in one process and for the first run of a fresh process (which
+// pays for fonts, styles and everything made once per run): each fresh run is
+// a process of its own, and the figure is the median of several. A bare main
+// window with three empty tree lists is timed too, for scale.
 //
 // Run it in a throwaway home (tests/isolated.sh): it writes a Sandvox bundle
 // and user designs there.
 //
 //   bench_window [runs]
+//   bench_window --first main|furnished WIDTH HEIGHT   (one fresh run, as
+//                                                       the above starts it)
 
 #include "app/App.h"
 #include "app/Globals.h"
@@ -22,12 +26,14 @@
 #include "TestFiles.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSet>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -36,11 +42,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
 constexpr int installedDesigns = 200;
 constexpr int userDesigns = 5;
+constexpr int freshRuns = 7;
 
 // Watches one window until it and every visible list in it have been painted.
 class PaintWatch : public QObject
@@ -232,6 +240,28 @@ void makeDesigns()
         TestFiles::makeDesign(Paths::userDesignsFolder(), QStringLiteral("Mine %1.svxDesign").arg(i));
 }
 
+qint64 median(std::vector<qint64> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Times the first window of one kind in a fresh process; -1 when it failed.
+qint64 freshRun(const char *kind)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--first"), QString::fromLatin1(kind), QString::number(kestrelboxWindowSize.width()),
+            QString::number(kestrelboxWindowSize.height()) });
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const qint64 elapsed = process.readAllStandardOutput().trimmed().toLongLong(&ok);
+    return ok ? elapsed : -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -248,6 +278,15 @@ int main(int argc, char **argv)
     }
     ScriptedDialogs dialogs;
     setDialogs(&dialogs);
+
+    if (argc == 5 && qstrcmp(argv[1], "--first") == 0) {
+        kestrelboxWindowSize = QSize(std::atoi(argv[3]), std::atoi(argv[4]));
+        const qint64 elapsed = qstrcmp(argv[2], "main") == 0 ? kestrelboxWindow(dialogs) : furnishedWindow();
+        setDialogs(nullptr);
+        std::printf("%lld\n", qlonglong(elapsed));
+        return 0;
+    }
+
     makeDesigns();
 
     // The first round pays for fonts, styles, icons and pictures loaded once
@@ -266,15 +305,38 @@ int main(int argc, char **argv)
     }
     setDialogs(nullptr);
 
+    // Fresh processes, taking turns so that a change in the machine's load
+    // falls on both kinds alike.
+    std::vector<qint64> freshKestrelbox;
+    std::vector<qint64> freshFurnished;
+    for (int run = 0; run < freshRuns; ++run) {
+        const bool mainFirst = run % 2 == 0;
+        const qint64 one = freshRun(mainFirst ? "main" : "furnished");
+        const qint64 other = freshRun(mainFirst ? "furnished" : "main");
+        if (one < 0 || other < 0) {
+            std::fprintf(stderr, "a fresh run failed\n");
+            return 1;
+        }
+        freshKestrelbox.push_back(mainFirst ? one : other);
+        freshFurnished.push_back(mainFirst ? other : one);
+    }
+    const qint64 firstRunKestrelbox = median(freshKestrelbox);
+    const qint64 firstRunFurnished = median(freshFurnished);
+
     std::printf("window %dx%d, best of %d runs (first runs: main window %.1f ms, bare window %.1f ms)\n",
         kestrelboxWindowSize.width(), kestrelboxWindowSize.height(), runs, firstKestrelbox / 1e6,
         firstBare / 1e6);
-    const double ratio = double(bestKestrelbox) / double(bestBare);
-    std::printf("open window, %d designs: %.1f ms; bare window: %.1f ms; ratio %.2f (target <= 1.5)%s\n",
-        installedDesigns + userDesigns, bestKestrelbox / 1e6, bestBare / 1e6, ratio,
-        ratio <= 1.5 ? "" : "  MISSED");
+    std::printf("open window, %d designs: %.1f ms; bare window: %.1f ms; ratio %.2f\n",
+        installedDesigns + userDesigns, bestKestrelbox / 1e6, bestBare / 1e6,
+        double(bestKestrelbox) / double(bestBare));
+    const double bestRatio = double(bestKestrelbox) / double(bestFurnished);
     std::printf("same furniture in plain Qt (menu bar, 10-button toolbar, lists of %d and %d rows): %.1f ms; "
-                "main window ratio to it %.2f\n",
-        installedDesigns, userDesigns, bestFurnished / 1e6, double(bestKestrelbox) / double(bestFurnished));
+                "main window ratio to it %.2f (target <= 1.2)%s\n",
+        installedDesigns, userDesigns, bestFurnished / 1e6, bestRatio, bestRatio <= 1.2 ? "" : "  MISSED");
+    const double firstRatio = double(firstRunKestrelbox) / double(firstRunFurnished);
+    std::printf("first run of a fresh process, median of %d: main window %.1f ms; same furniture in plain Qt "
+                "%.1f ms; ratio %.2f (target <= 1.2)%s\n",
+        freshRuns, firstRunKestrelbox / 1e6, firstRunFurnished / 1e6, firstRatio,
+        firstRatio <= 1.2 ? "" : "  MISSED");
     return 0;
 }
