@@ -17,6 +17,7 @@
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/WindowSplitter.h"
 #include "operations/DesignOperations.h"
+#include "platform/AfterFirstPaint.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
 #include "platform/FolderAccess.h"
@@ -330,7 +331,9 @@ void Window1::startVersionCheck()
     VersionCheckSocket1->setObjectName(QStringLiteral("VersionCheckSocket1"));
     connect(VersionCheckSocket1, &VersionCheckSocket::Event_DownloadComplete, this,
         [this](const QUrl &, int, const QByteArray &body) { VersionCheckSocket1_DownloadComplete(body); });
-    VersionCheck::doVersionCheck(*VersionCheckSocket1, VersionCheck::versionFileAddress());
+    // Asked once the window is on screen: the first paint never waits for the network.
+    afterFirstPaint(this,
+        [this] { VersionCheck::doVersionCheck(*VersionCheckSocket1, VersionCheck::versionFileAddress()); });
 }
 
 newVersionWindow *Window1::versionNotice() const

@@ -1,5 +1,7 @@
 #include "textview/HunspellSpellChecker.h"
 
+#include "textview/DeferredSpellChecker.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -12,19 +14,6 @@ class Hunspell
 {
 };
 #endif
-
-namespace {
-
-// A checker with no dictionary: it never finds a fault.
-class NoSpellChecker : public SpellChecker
-{
-public:
-    bool isReady() const override { return false; }
-    bool isCorrect(const QString &) const override { return true; }
-    QStringList suggestions(const QString &) const override { return {}; }
-};
-
-} // namespace
 
 HunspellSpellChecker::HunspellSpellChecker(const QString &affixPath, const QString &dictionaryPath)
 {
@@ -137,9 +126,11 @@ QStringList HunspellSpellChecker::suggestions(const QString &word) const
 
 std::unique_ptr<SpellChecker> systemSpellChecker()
 {
-    const QString base = HunspellSpellChecker::findDictionary(QLocale::system().name());
-    if (base.isEmpty())
-        return std::make_unique<NoSpellChecker>();
-    return std::make_unique<HunspellSpellChecker>(
-        base + QStringLiteral(".aff"), base + QStringLiteral(".dic"));
+    return std::make_unique<DeferredSpellChecker>([]() -> std::unique_ptr<SpellChecker> {
+        const QString base = HunspellSpellChecker::findDictionary(QLocale::system().name());
+        if (base.isEmpty())
+            return nullptr;
+        return std::make_unique<HunspellSpellChecker>(
+            base + QStringLiteral(".aff"), base + QStringLiteral(".dic"));
+    });
 }

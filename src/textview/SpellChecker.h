@@ -30,5 +30,6 @@ struct WordRange {
 QList<WordRange> wordsToCheck(QStringView text);
 
 // The installed dictionaries for the user's language (Hunspell), or a checker
-// that is not ready when there are none.
+// that is not ready when there are none. They are looked for and read when a
+// word is first checked (or readiness asked), not by this call.
 std::unique_ptr<SpellChecker> systemSpellChecker();

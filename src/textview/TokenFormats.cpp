@@ -1,5 +1,7 @@
 #include "textview/TokenFormats.h"
 
+#include <array>
+
 namespace {
 
 struct Colours {
@@ -31,15 +33,32 @@ const Colours table[] = {
     { TokenKind::Declaration, 0x6a737d, 0x8b949e, false },
 };
 
-} // namespace
+using Formats = std::array<QTextCharFormat, tokenKindCount>;
 
-TokenFormats::TokenFormats(const QPalette &palette)
+Formats makeFormats(bool dark)
 {
-    m_dark = palette.color(QPalette::Base).lightness() < 128;
+    Formats formats;
     for (const Colours &colours : table) {
-        QTextCharFormat &format = m_formats[size_t(colours.kind)];
-        format.setForeground(QColor(m_dark ? colours.dark : colours.light));
+        QTextCharFormat &format = formats[size_t(colours.kind)];
+        format.setForeground(QColor(dark ? colours.dark : colours.light));
         if (colours.italic)
             format.setFontItalic(true);
     }
+    return formats;
+}
+
+} // namespace
+
+TokenFormats::TokenFormats(const QPalette &palette)
+    : m_dark(palette.color(QPalette::Base).lightness() < 128)
+{ }
+
+const QTextCharFormat &TokenFormats::format(TokenKind kind) const
+{
+    if (m_dark) {
+        static const Formats dark = makeFormats(true);
+        return dark[size_t(kind)];
+    }
+    static const Formats light = makeFormats(false);
+    return light[size_t(kind)];
 }

@@ -20,7 +20,6 @@ bool isRedirectStatus(int status)
 
 VersionCheckSocket::VersionCheckSocket(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
     , m_deadline(new QTimer(this))
 {
     m_deadline->setSingleShot(true);
@@ -64,6 +63,10 @@ void VersionCheckSocket::fetch(const QUrl &url, bool loopbackHttpAllowed)
     // only after it had been expanded.
     request.setRawHeader("Accept-Encoding", "identity");
 
+    // Made for the first fetch that goes out: setting up the network costs
+    // more than a window takes to open.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(m_limits.maxBodyBytes + 1);
     connect(m_reply, &QNetworkReply::redirected, this, &VersionCheckSocket::redirected);

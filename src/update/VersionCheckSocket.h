@@ -51,7 +51,7 @@ private:
     void fail();
     void endFetch();
 
-    QNetworkAccessManager *m_network = nullptr;
+    QNetworkAccessManager *m_network = nullptr; // from the first fetch sent
     QTimer *m_deadline = nullptr;
     QNetworkReply *m_reply = nullptr; // the fetch under way, if any
     Limits m_limits;

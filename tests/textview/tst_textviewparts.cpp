@@ -1,5 +1,6 @@
 #include "textview/BracketMatch.h"
 #include "textview/ColourSwatches.h"
+#include "textview/DeferredSpellChecker.h"
 #include "textview/HunspellSpellChecker.h"
 #include "textview/Languages.h"
 #include "textview/LineNumberGutter.h"
@@ -9,6 +10,7 @@
 
 #include "TestFiles.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -206,6 +208,52 @@ private Q_SLOTS:
         QVERIFY(!missing.isReady());
         QVERIFY(missing.isCorrect("anything"));
         QVERIFY(missing.suggestions("anything").isEmpty());
+    }
+
+    // The checker is made when first asked, once, and answers as itself.
+    void deferredChecker()
+    {
+        int made = 0;
+        DeferredSpellChecker checker([&made]() -> std::unique_ptr<SpellChecker> {
+            ++made;
+            return std::make_unique<WordListSpellChecker>(QStringList { "colour", "cat" });
+        });
+        QCOMPARE(made, 0);
+        QVERIFY(!checker.isMade());
+        QVERIFY(!checker.isCorrect("colur"));
+        QCOMPARE(made, 1);
+        QVERIFY(checker.isMade());
+        QVERIFY(checker.isReady());
+        QVERIFY(checker.isCorrect("Colour"));
+        QCOMPARE(checker.suggestions("cot"), (QStringList { "cat" }));
+        QCOMPARE(made, 1);
+
+        // A maker with nothing to give: nothing is ever reported.
+        DeferredSpellChecker nothing([] { return std::unique_ptr<SpellChecker>(); });
+        QVERIFY(!nothing.isReady());
+        QVERIFY(nothing.isCorrect("colur"));
+        QVERIFY(nothing.suggestions("colur").isEmpty());
+    }
+
+    // Opening the window does not wait for the user's dictionary: it is
+    // looked for when a word is first checked, so one installed meanwhile is
+    // found.
+    void systemCheckerLooksWhenFirstAsked()
+    {
+        QTemporaryDir data;
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(data.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath("home")));
+        const std::unique_ptr<SpellChecker> checker = systemSpellChecker();
+        const QString base = data.filePath("hunspell/" + QLocale::system().name());
+        QVERIFY(TestFiles::write(base + ".aff", "SET UTF-8\n"));
+        QVERIFY(TestFiles::write(base + ".dic", "1\ncolour\n"));
+#ifdef KESTRELBOX_HAVE_HUNSPELL
+        QVERIFY(checker->isReady());
+        QVERIFY(checker->isCorrect("colour"));
+        QVERIFY(!checker->isCorrect("colur"));
+#else
+        QVERIFY(!checker->isReady());
+#endif
     }
 
     // Dictionaries are looked up in the data folders, by locale, then language.

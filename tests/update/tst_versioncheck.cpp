@@ -10,6 +10,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,6 +19,36 @@
 #include <memory>
 
 namespace {
+
+// Notes what the window's version check had done when the window was first
+// painted.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(Window1 *window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool painted = false;
+    bool askedBefore = false; // the fetch was under way
+    bool networkBefore = false; // the network was set up
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            askedBefore = m_window->VersionCheckSocket1 && m_window->VersionCheckSocket1->isBusy();
+            networkBefore = m_window->findChild<QNetworkAccessManager *>() != nullptr;
+        }
+        return false;
+    }
+
+private:
+    Window1 *m_window;
+};
 
 const QByteArray versionPath = "/VersionInfo/Kestrelbox.txt";
 
@@ -169,6 +200,20 @@ private Q_SLOTS:
             QVERIFY2(!target.contains("kestrelbox.example"), target.constData());
     }
 
+    // Only a fetch that goes out sets up the network.
+    void networkIsSetUpByTheFirstFetchSent()
+    {
+        VersionCheckSocket socket;
+        QSignalSpy finished(&socket, &VersionCheckSocket::finished);
+        QVERIFY(!socket.findChild<QNetworkAccessManager *>());
+        socket.fetch(QUrl(m_server.origin() + "/newer"), false);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!socket.findChild<QNetworkAccessManager *>());
+        socket.fetch(QUrl(m_server.origin() + "/newer"), true);
+        QVERIFY(socket.findChild<QNetworkAccessManager *>());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 30000);
+    }
+
     void plainHttpNeedsTheLoopbackPermission()
     {
         VersionCheckSocket socket;
@@ -220,6 +265,31 @@ private Q_SLOTS:
         QCOMPARE(VersionCheck::theVersionString, QString::fromLatin1(body.split('\n').value(1)));
 
         QDesktopServices::unsetUrlHandler("http");
+        qunsetenv(SiteAddress::overrideVariable);
+        window->close();
+        setDialogs(nullptr);
+    }
+
+    // The window is painted before the check sets up the network and asks,
+    // and it still asks once.
+    void mainWindowAsksOnceItIsPainted()
+    {
+        m_server.route(versionPath, LoopbackServer::answer(200, "Kestrelbox\n2.0\n"));
+        qputenv(SiteAddress::overrideVariable, m_server.origin().toUtf8());
+        ScriptedDialogs dialogs;
+        setDialogs(&dialogs);
+        const int before = int(m_server.requestedPaths().count(versionPath));
+        auto window = std::make_unique<Window1>(new MenuBar1);
+        FirstPaint firstPaint(window.get());
+        window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requestedPaths().count(versionPath) == before + 1, 30000);
+        QVERIFY(firstPaint.painted);
+        QVERIFY(!firstPaint.askedBefore);
+        QVERIFY(!firstPaint.networkBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->VersionCheckSocket1->isBusy(), 30000);
+        window->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_server.requestedPaths().count(versionPath), before + 1);
         qunsetenv(SiteAddress::overrideVariable);
         window->close();
         setDialogs(nullptr);
