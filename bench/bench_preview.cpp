@@ -13,6 +13,7 @@
 //
 //   bench_preview [runs]
 
+#include "ScriptedDialogs.h"
 #include "app/App.h"
 #include "app/Globals.h"
 #include "app/KestrelboxApplication.h"
@@ -23,7 +24,6 @@
 #include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/FileTypes1.h"
 #include "prefs/PrefsDictionary.h"
 

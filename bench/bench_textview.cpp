@@ -17,13 +17,13 @@
 //
 //   bench_textview [runs]
 
+#include "ScriptedDialogs.h"
 #include "app/App.h"
 #include "app/KestrelboxApplication.h"
 #include "designs/FileLister.h"
 #include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/FileTypes1.h"
 #include "prefs/PrefsDictionary.h"
 #include "textview/LazyHighlighter.h"

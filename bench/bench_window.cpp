@@ -13,13 +13,13 @@
 //   bench_window --first main|furnished WIDTH HEIGHT   (one fresh run, as
 //                                                       the above starts it)
 
+#include "ScriptedDialogs.h"
 #include "app/App.h"
 #include "app/Globals.h"
 #include "app/KestrelboxApplication.h"
 #include "designs/FileLister.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/FileTypes1.h"
 #include "prefs/PrefsDictionary.h"
 

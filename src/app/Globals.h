@@ -1,15 +1,13 @@
 #pragma once
 
+#include "platform/Picture.h"
+
 #include <QImage>
 #include <QString>
 
 #include <memory>
 
 class FileLister;
-
-// A picture as the program passes it around. Pictures the program carries are
-// loaded once and shared, so one can be recognised by identity (the splash).
-using Picture = std::shared_ptr<const QImage>;
 
 // Program-wide state that lives from launch to exit.
 namespace Globals {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Globals.h"
+#include "platform/Picture.h"
 
 // The pictures the program carries. Each is loaded from the resources folder
 // at first use and shared afterwards, so later uses get the same picture.

@@ -1,3 +1,4 @@
+#include "ScriptedDialogs.h"
 #include "SpecialFiles.h"
 #include "TestFiles.h"
 #include "app/App.h"
@@ -9,7 +10,6 @@
 #include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/PrefsDictionary.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "MainWindowFixture.h"
 
+#include "ScriptedDialogs.h"
 #include "designs/FileLister.h"
 #include "mainwindow/TextView.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 
 #include <QTest>
 

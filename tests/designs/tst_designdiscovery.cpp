@@ -1,8 +1,8 @@
+#include "ScriptedDialogs.h"
 #include "app/Globals.h"
 #include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/PrefsDictionary.h"
 
 #include "TestFiles.h"

@@ -1,6 +1,6 @@
+#include "ScriptedDialogs.h"
 #include "designs/FileIcons.h"
 #include "designs/FileLister.h"
-#include "platform/ScriptedDialogs.h"
 
 #include "TestFiles.h"
 

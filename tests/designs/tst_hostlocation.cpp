@@ -1,7 +1,7 @@
+#include "ScriptedDialogs.h"
 #include "app/Globals.h"
 #include "designs/HostLocation.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/PrefsDictionary.h"
 
 #include "TestFiles.h"

@@ -5,13 +5,13 @@
 //
 //   kestrelbox-readme-screenshot SOURCE_DIR OUTPUT.png
 
+#include "ScriptedDialogs.h"
 #include "app/App.h"
 #include "app/KestrelboxApplication.h"
 #include "designs/FileLister.h"
 #include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/FileTypes1.h"
 #include "prefs/PrefsDictionary.h"
 

@@ -1,3 +1,4 @@
+#include "ScriptedDialogs.h"
 #include "app/Globals.h"
 #include "app/MenuBar1.h"
 #include "designs/FileLister.h"
@@ -5,7 +6,6 @@
 #include "mainwindow/PreviewCanvas.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/FileTypes1.h"
 #include "prefs/PrefsDictionary.h"
 

@@ -1,4 +1,5 @@
 #include "CraftedPictures.h"
+#include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "app/App.h"
 #include "app/Globals.h"
@@ -15,7 +16,6 @@
 #include "mainwindow/WindowSplitter.h"
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/PrefsDictionary.h"
 
 #include <QDir>

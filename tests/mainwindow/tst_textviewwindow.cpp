@@ -1,3 +1,4 @@
+#include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "app/App.h"
 #include "app/MenuBar1.h"
@@ -5,7 +6,6 @@
 #include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/PrefsDictionary.h"
 #include "textview/TextViewSettings.h"
 

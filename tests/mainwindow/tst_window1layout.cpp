@@ -1,3 +1,4 @@
+#include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "app/App.h"
 #include "app/Globals.h"
@@ -11,7 +12,6 @@
 #include "mainwindow/WindowSplitter.h"
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/PrefsDictionary.h"
 
 #include <QAccessible>

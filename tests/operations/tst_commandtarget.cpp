@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "app/Globals.h"
 #include "designs/FileLister.h"
@@ -8,7 +9,6 @@
 #include "operations/DesignOperations.h"
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/PrefsDictionary.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
+#include "ScriptedDialogs.h"
 #include "app/Globals.h"
 #include "platform/DesktopApps.h"
-#include "platform/ScriptedDialogs.h"
 #include "prefs/EditorApps.h"
 #include "prefs/PrefsDictionary.h"
 

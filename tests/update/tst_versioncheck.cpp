@@ -1,9 +1,9 @@
 #include "LoopbackServer.h"
 
+#include "ScriptedDialogs.h"
 #include "app/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "update/VersionCheck.h"
 #include "update/VersionCheckSocket.h"
 #include "update/newVersionWindow.h"

@@ -1,4 +1,4 @@
-#include "platform/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 
 QList<ScriptedDialogs::Shown> ScriptedDialogs::shownOfKind(Kind kind) const
 {
