@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "app/App.h"
@@ -828,23 +829,7 @@ private:
     // opening the design row first when needed, with the list focused.
     void select(FileLister *list, const QString &relative)
     {
-        list->setFocus();
-        // Opens the design row and every folder row on the way.
-        const QStringList parts = relative.split('/');
-        for (int depth = 1; depth < parts.size(); ++depth) {
-            const QString folder = "/" + parts.mid(0, depth).join('/');
-            for (int row = 0; row < list->rowCount(); ++row) {
-                if (list->cellText(row, 1).endsWith(folder) && !list->isExpanded(row))
-                    list->setExpanded(row, true);
-            }
-        }
-        for (int row = 0; row < list->rowCount(); ++row) {
-            if (list->cellText(row, 1).endsWith("/" + relative)) {
-                list->setSelectedRow(row);
-                return;
-            }
-        }
-        QFAIL(qPrintable("no row for " + relative));
+        QVERIFY2(MainWindowFixture::select(list, relative), qPrintable("no row for " + relative));
     }
 
     void type(const QString &text)
