@@ -246,11 +246,9 @@ private Q_SLOTS:
     void saveItemAsSavesTheTextTheUserSees()
     {
         Window1 *w = m_window.window();
-        QVERIFY(MainWindowFixture::select(w->ListBox2, "Mine.svxDesign/style.css"));
-        QVERIFY(TestFiles::write(m_mine + "/style.css", "theirs {}\n"));
-        m_window.type("mine ");
-        m_dialogs.answerAlert(AlertButton::Alternate); // Keep Other Version
-        QVERIFY(!w->writeBackText(false));
+        keepEditsAfterAnotherProgramsChange();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(w->textEdited());
 
         // The name chosen gets the item's extension.
@@ -275,11 +273,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, cancel);
         Window1 *w = m_window.window();
-        QVERIFY(MainWindowFixture::select(w->ListBox2, "Mine.svxDesign/style.css"));
-        QVERIFY(TestFiles::write(m_mine + "/style.css", "theirs {}\n"));
-        m_window.type("mine ");
-        m_dialogs.answerAlert(AlertButton::Alternate); // Keep Other Version
-        QVERIFY(!w->writeBackText(false));
+        keepEditsAfterAnotherProgramsChange();
+        if (QTest::currentTestFailed())
+            return;
 
         Selection design = w->selection();
         design.row = MainWindowFixture::rowOf(w->ListBox2, "Mine.svxDesign");
@@ -439,6 +435,17 @@ private Q_SLOTS:
     }
 
 private:
+    // The shown style sheet is changed by another program, the user types
+    // and keeps the other version: the edits stay pending in the view only.
+    void keepEditsAfterAnotherProgramsChange()
+    {
+        QVERIFY(MainWindowFixture::select(m_window->ListBox2, "Mine.svxDesign/style.css"));
+        QVERIFY(TestFiles::write(m_mine + "/style.css", "theirs {}\n"));
+        m_window.type("mine ");
+        m_dialogs.answerAlert(AlertButton::Alternate); // Keep Other Version
+        QVERIFY(!m_window->writeBackText(false));
+    }
+
     void openDownloads()
     {
         m_dialogs.answerPath(m_downloads);
