@@ -16,8 +16,8 @@
 //
 //   bench_colouringworst [runs]
 
-#include "mainwindow/TextView.h"
 #include "textview/LazyHighlighter.h"
+#include "textview/TextView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

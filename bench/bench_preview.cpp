@@ -20,12 +20,12 @@
 #include "designs/FileLister.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "mainwindow/PreviewPicture.h"
-#include "mainwindow/TextSession.h"
-#include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
 #include "prefs/FileTypes1.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
+#include "textview/TextSession.h"
+#include "textview/TextView.h"
 
 #include "TestFiles.h"
 

@@ -4,8 +4,8 @@
 //
 //   bench_replaceall [runs]
 
-#include "find/TextReplace.h"
-#include "mainwindow/TextFileCodec.h"
+#include "find/rules/TextReplace.h"
+#include "textview/TextFileCodec.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

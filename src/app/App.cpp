@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "prefs/EditorApps.h"
 #include "prefs/PreferencesFile.h"
+#include "update/MakersSite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,7 +72,7 @@ void App::endInOrder()
 
 void App::_HelpUsersGuide_Action()
 {
-    QDesktopServices::openUrl(QUrl(Paths::siteUrl() + QStringLiteral("/KestrelboxGuide")));
+    QDesktopServices::openUrl(QUrl(MakersSite::siteUrl() + QStringLiteral("/KestrelboxGuide")));
 }
 
 void App::_FileAboutKestrelbox_Action()

@@ -1,10 +1,10 @@
 #include "designs/DesignDiscovery.h"
 
-#include "designs/Classification.h"
 #include "designs/FileLister.h"
 #include "designs/HostLocation.h"
+#include "designs/rules/Classification.h"
 #include "platform/Paths.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include <QDir>
 #include <QFileInfo>

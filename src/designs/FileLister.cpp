@@ -1,11 +1,11 @@
 #include "designs/FileLister.h"
 
-#include "designs/Classification.h"
 #include "designs/FileIcons.h"
-#include "designs/NaturalOrder.h"
+#include "designs/rules/Classification.h"
+#include "designs/rules/NaturalOrder.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderAccess.h"
-#include "platform/RegularFile.h"
+#include "platform/rules/RegularFile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "platform/Dialogs.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designs/ToolbarStates.h"
+#include "designs/rules/ToolbarStates.h"
 
 #include <QPointer>
 #include <QString>

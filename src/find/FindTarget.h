@@ -1,6 +1,6 @@
 #pragma once
 
-#include "find/SearchState.h"
+#include "find/rules/SearchState.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "find/findWindow.h"
 
 #include "find/FindTarget.h"
-#include "find/FindWindowRules.h"
-#include "prefs/PrefsDictionary.h"
+#include "find/rules/FindWindowRules.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "images/ImageReplacement.h"
 
-#include "designs/PictureCheck.h"
+#include "designs/rules/PictureCheck.h"
 #include "images/rules/BackupName.h"
 #include "images/rules/ReplacementRules.h"
-#include "platform/AtomicFile.h"
-#include "platform/RegularFile.h"
+#include "platform/rules/AtomicFile.h"
+#include "platform/rules/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

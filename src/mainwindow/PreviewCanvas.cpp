@@ -1,6 +1,6 @@
 #include "mainwindow/PreviewCanvas.h"
 
-#include "mainwindow/PreviewGeometry.h"
+#include "mainwindow/rules/PreviewGeometry.h"
 #include "platform/Pictures.h"
 #include "prefs/FileTypes1.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/PreviewPicture.h"
 
-#include "mainwindow/PreviewGeometry.h"
+#include "mainwindow/rules/PreviewGeometry.h"
 
 PreviewPicture PreviewPicture::load(const QString &path, QSize canvas)
 {

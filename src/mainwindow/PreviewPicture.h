@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Globals.h"
-#include "designs/PictureCheck.h"
+#include "designs/rules/PictureCheck.h"
 
 #include <QSize>
 #include <QString>

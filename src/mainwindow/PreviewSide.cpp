@@ -1,6 +1,6 @@
 #include "mainwindow/PreviewSide.h"
 
-#include "designs/PictureCheck.h"
+#include "designs/rules/PictureCheck.h"
 #include "mainwindow/PreviewCanvas.h"
 
 #include <QPointer>

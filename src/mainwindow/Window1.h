@@ -1,10 +1,10 @@
 #pragma once
 
 #include "designs/Selection.h"
-#include "designs/ToolbarStates.h"
+#include "designs/rules/ToolbarStates.h"
 #include "find/FindTarget.h"
-#include "find/SearchState.h"
 #include "find/findWindow.h"
+#include "find/rules/SearchState.h"
 #include "operations/CommandHost.h"
 #include "placement/smartWindow.h"
 #include "textview/TextViewSettings.h"

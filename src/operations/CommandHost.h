@@ -1,7 +1,7 @@
 #pragma once
 
 #include "designs/Selection.h"
-#include "designs/ToolbarStates.h"
+#include "designs/rules/ToolbarStates.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,20 +1,20 @@
 #include "operations/DesignOperations.h"
 
-#include "designs/Classification.h"
 #include "designs/FileLister.h"
+#include "designs/rules/Classification.h"
 #include "operations/CommandHost.h"
 #include "operations/PlistFile.h"
 #include "operations/rules/ItemNames.h"
 #include "operations/rules/PartialCopies.h"
 #include "platform/AppLauncher.h"
-#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
 #include "platform/Paths.h"
-#include "platform/RegularFile.h"
+#include "platform/rules/AtomicFile.h"
+#include "platform/rules/RegularFile.h"
 #include "platform/rules/Sentence.h"
 #include "prefs/EditorApps.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "operations/PlistFile.h"
 
 #include "operations/rules/PlistRewrite.h"
-#include "platform/AtomicFile.h"
+#include "platform/rules/AtomicFile.h"
 #include "platform/rules/Sentence.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "placement/smartWindowsGlobals.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
-#include "platform/RegularFile.h"
+#include "platform/rules/AtomicFile.h"
+#include "platform/rules/RegularFile.h"
 
 #include <QDir>
 

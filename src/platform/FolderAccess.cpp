@@ -1,6 +1,6 @@
 #include "platform/FolderAccess.h"
 
-#include "platform/RegularFile.h"
+#include "platform/rules/RegularFile.h"
 #include "platform/rules/Sentence.h"
 
 #include <QCoreApplication>

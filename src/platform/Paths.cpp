@@ -1,7 +1,5 @@
 #include "platform/Paths.h"
 
-#include "update/rules/SiteAddress.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -42,17 +40,6 @@ QString resourcesFolder()
 QString resource(const QString &fileName)
 {
     return resourcesFolder() + QLatin1Char('/') + fileName;
-}
-
-SiteAddress::Site site()
-{
-    return SiteAddress::chooseSite(
-        QStringLiteral(KESTRELBOX_SITE_URL), qgetenv(SiteAddress::overrideVariable));
-}
-
-QString siteUrl()
-{
-    return site().url.toString();
 }
 
 } // namespace Paths

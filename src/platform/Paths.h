@@ -1,7 +1,5 @@
 #pragma once
 
-#include "update/rules/SiteAddress.h"
-
 #include <QString>
 
 // Every location the program uses, found in one place so that tests and the
@@ -33,12 +31,5 @@ QString resourcesFolder();
 
 // A picture file inside resourcesFolder().
 QString resource(const QString &fileName);
-
-// The maker's web site: the build's setting, or the KESTRELBOX_SITE_URL
-// variable when it names a usable site (see SiteAddress).
-SiteAddress::Site site();
-
-// The same site as text, without a trailing slash; empty when there is none.
-QString siteUrl();
 
 } // namespace Paths

@@ -1,7 +1,7 @@
 #include "platform/QtDialogs.h"
 
-#include "operations/renameWindow.h"
 #include "platform/ApplicationChooser.h"
+#include "platform/renameWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>

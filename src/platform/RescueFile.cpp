@@ -1,6 +1,6 @@
 #include "platform/RescueFile.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/rules/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

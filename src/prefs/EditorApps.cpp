@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
 #include "prefs/EditorChoices.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "textview/LazyHighlighter.h"
 
-#include "textview/Languages.h"
 #include "textview/SpellChecker.h"
+#include "textview/rules/Languages.h"
 
 #include <QElapsedTimer>
 #include <QTextDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "textview/ColourSwatches.h"
-#include "textview/Grammar.h"
 #include "textview/TokenFormats.h"
+#include "textview/rules/ColourSwatches.h"
+#include "textview/rules/Grammar.h"
 
 #include <QObject>
 #include <QTextBlock>

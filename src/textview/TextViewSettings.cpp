@@ -1,7 +1,7 @@
 #include "textview/TextViewSettings.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/rules/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

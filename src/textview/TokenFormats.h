@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textview/TokenKind.h"
+#include "textview/rules/TokenKind.h"
 
 #include <QPalette>
 #include <QTextCharFormat>

@@ -1,6 +1,6 @@
 #include "update/VersionCheck.h"
 
-#include "platform/Paths.h"
+#include "update/MakersSite.h"
 #include "update/VersionCheckSocket.h"
 #include "update/rules/SiteAddress.h"
 
@@ -13,17 +13,17 @@ QString ownVersion()
 
 QUrl versionFileAddress()
 {
-    return SiteAddress::address(Paths::site(), QStringLiteral("/VersionInfo/Kestrelbox.txt"));
+    return SiteAddress::address(MakersSite::site(), QStringLiteral("/VersionInfo/Kestrelbox.txt"));
 }
 
 QUrl downloadAddress()
 {
-    return SiteAddress::address(Paths::site(), QStringLiteral("/kestrelbox.zip"));
+    return SiteAddress::address(MakersSite::site(), QStringLiteral("/kestrelbox.zip"));
 }
 
 void doVersionCheck(VersionCheckSocket &socket, const QUrl &address)
 {
-    socket.fetch(address, Paths::site().loopbackHttpAllowed);
+    socket.fetch(address, MakersSite::site().loopbackHttpAllowed);
 }
 
 std::optional<VersionNotice> Event_DownloadComplete(const QByteArray &body)

@@ -7,10 +7,11 @@
 #include "app/MenuBar1.h"
 #include "app/aboutWindow.h"
 #include "designs/FileLister.h"
-#include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
+#include "textview/TextView.h"
+#include "update/MakersSite.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -328,7 +329,7 @@ private Q_SLOTS:
         App app;
         app.menuBar()->item("HelpUsersGuide")->trigger();
         QDesktopServices::unsetUrlHandler("https");
-        const QUrl guide(Paths::siteUrl() + "/KestrelboxGuide");
+        const QUrl guide(MakersSite::siteUrl() + "/KestrelboxGuide");
         qputenv("KESTRELBOX_SITE_URL", testSite);
         QCOMPARE(m_openedUrls, QList<QUrl>({ guide }));
     }

@@ -2,9 +2,9 @@
 
 #include "ScriptedDialogs.h"
 #include "designs/FileLister.h"
-#include "mainwindow/TextView.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "textview/TextView.h"
 
 #include <QTest>
 

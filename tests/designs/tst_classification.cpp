@@ -1,5 +1,5 @@
-#include "designs/Classification.h"
-#include "designs/ToolbarStates.h"
+#include "designs/rules/Classification.h"
+#include "designs/rules/ToolbarStates.h"
 
 #include "TestFiles.h"
 

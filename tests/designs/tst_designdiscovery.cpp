@@ -3,7 +3,7 @@
 #include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
 #include "platform/Paths.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include "TestFiles.h"
 

@@ -2,7 +2,7 @@
 #include "app/Globals.h"
 #include "designs/HostLocation.h"
 #include "platform/Paths.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include "TestFiles.h"
 

@@ -9,11 +9,11 @@
 #include "app/App.h"
 #include "app/KestrelboxApplication.h"
 #include "designs/FileLister.h"
-#include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
 #include "prefs/FileTypes1.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
+#include "textview/TextView.h"
 
 #include <QDir>
 #include <QDirIterator>

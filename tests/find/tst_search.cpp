@@ -1,6 +1,6 @@
-#include "find/FindWindowRules.h"
-#include "find/SearchState.h"
-#include "find/TextReplace.h"
+#include "find/rules/FindWindowRules.h"
+#include "find/rules/SearchState.h"
+#include "find/rules/TextReplace.h"
 
 #include <QTest>
 

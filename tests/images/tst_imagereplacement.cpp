@@ -7,7 +7,7 @@
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
 #include "prefs/FileTypes1.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include "CraftedPictures.h"
 #include "TestFiles.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/PreviewGeometry.h"
+#include "mainwindow/rules/PreviewGeometry.h"
 
 #include <QBuffer>
 #include <QImage>

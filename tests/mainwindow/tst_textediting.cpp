@@ -6,14 +6,14 @@
 #include "app/MenuBar1.h"
 #include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
-#include "designs/ToolbarStates.h"
+#include "designs/rules/ToolbarStates.h"
 #include "find/findWindow.h"
 #include "mainwindow/PreviewCanvas.h"
-#include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
+#include "textview/TextView.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "mainwindow/TextFileCodec.h"
-#include "mainwindow/TextFileLink.h"
-#include "mainwindow/TextView.h"
+#include "textview/TextFileCodec.h"
+#include "textview/TextFileLink.h"
+#include "textview/TextView.h"
 
 #include "TestFiles.h"
 

@@ -3,10 +3,10 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "designs/FileLister.h"
-#include "mainwindow/TextView.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
+#include "textview/TextView.h"
 #include "textview/TextViewSettings.h"
 
 #include <QAction>

@@ -6,13 +6,13 @@
 #include "designs/FileLister.h"
 #include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/PreviewCanvas.h"
-#include "mainwindow/TextView.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/Window1.h"
 #include "mainwindow/WindowSplitter.h"
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
+#include "textview/TextView.h"
 
 #include <QAccessible>
 #include <QAction>

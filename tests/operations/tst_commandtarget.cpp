@@ -4,12 +4,12 @@
 #include "app/Globals.h"
 #include "designs/FileLister.h"
 #include "mainwindow/PreviewCanvas.h"
-#include "mainwindow/TextView.h"
 #include "mainwindow/Toolbar1.h"
 #include "operations/DesignOperations.h"
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
+#include "textview/TextView.h"
 
 #include <QAction>
 #include <QDir>

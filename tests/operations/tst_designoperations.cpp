@@ -3,15 +3,15 @@
 #include "app/App.h"
 #include "app/Globals.h"
 #include "designs/FileLister.h"
-#include "designs/ToolbarStates.h"
+#include "designs/rules/ToolbarStates.h"
 #include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/PreviewCanvas.h"
-#include "mainwindow/TextView.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
+#include "textview/TextView.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "update/MakersSite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,8 +32,8 @@ private Q_SLOTS:
     {
         // The build's own address, not the one the test environment sets.
         qunsetenv("KESTRELBOX_SITE_URL");
-        QVERIFY(Paths::siteUrl().startsWith("https://"));
-        QVERIFY(!Paths::siteUrl().endsWith('/'));
+        QVERIFY(MakersSite::siteUrl().startsWith("https://"));
+        QVERIFY(!MakersSite::siteUrl().endsWith('/'));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "platform/RegularFile.h"
+#include "platform/rules/RegularFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

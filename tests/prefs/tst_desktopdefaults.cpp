@@ -5,8 +5,8 @@
 #include "platform/DesktopApps.h"
 #include "prefs/EditorApps.h"
 #include "prefs/EditorChoices.h"
-#include "prefs/PrefsDictionary.h"
 #include "prefs/prefsWindow.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include <QFile>
 #include <QFileInfo>

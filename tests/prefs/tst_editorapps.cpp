@@ -2,7 +2,7 @@
 #include "app/Globals.h"
 #include "platform/DesktopApps.h"
 #include "prefs/EditorApps.h"
-#include "prefs/PrefsDictionary.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include "TestFiles.h"
 

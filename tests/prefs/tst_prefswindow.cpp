@@ -8,8 +8,8 @@
 #include "prefs/EditorApps.h"
 #include "prefs/EditorChoices.h"
 #include "prefs/PreferencesFile.h"
-#include "prefs/PrefsDictionary.h"
 #include "prefs/prefsWindow.h"
+#include "prefs/rules/PrefsDictionary.h"
 
 #include "TestFiles.h"
 

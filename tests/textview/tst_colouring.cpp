@@ -1,5 +1,5 @@
-#include "textview/Grammar.h"
-#include "textview/Languages.h"
+#include "textview/rules/Grammar.h"
+#include "textview/rules/Languages.h"
 
 #include <QTest>
 

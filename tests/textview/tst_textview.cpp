@@ -1,6 +1,6 @@
-#include "mainwindow/TextFileCodec.h"
-#include "mainwindow/TextView.h"
 #include "textview/LazyHighlighter.h"
+#include "textview/TextFileCodec.h"
+#include "textview/TextView.h"
 #include "textview/TokenFormats.h"
 #include "textview/WordListSpellChecker.h"
 

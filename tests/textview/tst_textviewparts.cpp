@@ -1,12 +1,12 @@
-#include "textview/BracketMatch.h"
-#include "textview/ColourSwatches.h"
 #include "textview/DeferredSpellChecker.h"
 #include "textview/HunspellSpellChecker.h"
-#include "textview/Languages.h"
 #include "textview/LineNumberGutter.h"
 #include "textview/SpellChecker.h"
 #include "textview/TextViewSettings.h"
 #include "textview/WordListSpellChecker.h"
+#include "textview/rules/BracketMatch.h"
+#include "textview/rules/ColourSwatches.h"
+#include "textview/rules/Languages.h"
 
 #include "TestFiles.h"
 

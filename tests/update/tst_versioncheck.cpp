@@ -7,6 +7,7 @@
 #include "update/VersionCheck.h"
 #include "update/VersionCheckSocket.h"
 #include "update/newVersionWindow.h"
+#include "update/rules/SiteAddress.h"
 
 #include <QDesktopServices>
 #include <QLabel>

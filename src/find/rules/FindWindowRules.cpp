@@ -1,0 +1,56 @@
+#include "find/rules/FindWindowRules.h"
+
+#include "find/rules/TextReplace.h"
+
+namespace FindWindowRules {
+
+bool replaceEnabled(bool viewEditable)
+{
+    return viewEditable;
+}
+
+bool replaceAllEnabled(bool allowEdit, bool viewEditable)
+{
+    return allowEdit && viewEditable;
+}
+
+FindAction find(const QString &text, const QString &findField, SearchState &state)
+{
+    FindAction action;
+    if (findField.isEmpty())
+        return action;
+    action.acted = true;
+    state.startSearch = 0;
+    state.searchString = findField;
+    action.searched = true;
+    action.search = searchText(text, findField, state);
+    return action;
+}
+
+FindAction replace(
+    const QString &text, const QString &findField, const QString &replaceField, SearchState &state)
+{
+    FindAction action;
+    if (findField.isEmpty() || replaceField.isEmpty())
+        return action;
+    action.acted = true;
+    action.setsText = true;
+    action.newText = replaceFirst(text, findField, replaceField);
+    action.searched = true;
+    action.search = searchText(action.newText, replaceField, state);
+    state.searchString = replaceField;
+    return action;
+}
+
+FindAction replaceAll(const QString &text, const QString &findField, const QString &replaceField)
+{
+    FindAction action;
+    if (findField.isEmpty() || replaceField.isEmpty())
+        return action;
+    action.acted = true;
+    action.setsText = true;
+    action.newText = ::replaceAll(text, findField, replaceField);
+    return action;
+}
+
+} // namespace FindWindowRules

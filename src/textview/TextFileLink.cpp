@@ -1,0 +1,85 @@
+#include "textview/TextFileLink.h"
+
+#include "textview/TextFileCodec.h"
+#include "textview/rules/EditPermission.h"
+
+#include <QDir>
+
+void TextFileLink::link(const QString &path, const LoadedText &loaded)
+{
+    m_path = path;
+    m_format = loaded;
+    m_format.text.clear();
+}
+
+void TextFileLink::unlink()
+{
+    m_path.clear();
+    m_format = LoadedText();
+}
+
+TextFileLink::DiskState TextFileLink::diskState()
+{
+    if (!isLinked())
+        return DiskState::Unchanged;
+    const FileIdentity now = FileIdentity::of(m_path);
+    if (!now.exists)
+        return DiskState::Missing;
+    FileIdentity &recorded = m_format.identity;
+    const bool sameStamp = now.sameStamp(recorded);
+    if (sameStamp && !recorded.recentWhenRecorded)
+        return DiskState::Unchanged;
+    // A new stamp with the same bytes (touched, or saved unchanged by an
+    // editor) is no change; a fresh stamp may hide a rewrite in the same tick.
+    if (recorded.hash.isEmpty())
+        return sameStamp ? DiskState::Unchanged : DiskState::Changed;
+    if (FileIdentity::hashOfFile(m_path) != recorded.hash)
+        return DiskState::Changed;
+    // Any later rewrite gets a later modification time, so from here on the
+    // stamp alone tells.
+    const QByteArray hash = recorded.hash;
+    recorded = now;
+    recorded.hash = hash;
+    return DiskState::Unchanged;
+}
+
+TextFileLink::WriteResult TextFileLink::write(const QString &viewText, QString *error, Overwrite overwrite)
+{
+    if (!isEditable())
+        return WriteResult::NotWritable;
+    bool encoded = false;
+    const QByteArray bytes = TextFileCodec::encode(viewText, m_format, &encoded);
+    if (!encoded) {
+        if (error) {
+            *error = tr("%1 could not be saved: the text holds a character its encoding cannot store.")
+                         .arg(QDir::toNativeSeparators(m_path));
+        }
+        return WriteResult::Failed;
+    }
+    const DiskState state = diskState();
+    const QByteArray hash = FileIdentity::hashOf(bytes);
+    if (state == DiskState::Unchanged && hash == m_format.identity.hash)
+        return WriteResult::AlreadyOnDisk;
+    if (state != DiskState::Unchanged && overwrite == Overwrite::No)
+        return WriteResult::ChangedOnDisk;
+    if (state == DiskState::Missing)
+        return WriteResult::ChangedOnDisk; // never made again under its old name
+    // Checked again at every write: the link may have been turned since.
+    if (!EditPermission::staysInDesign(m_path)) {
+        if (error) {
+            *error = tr("it is a link to “%1”, outside the design, and Kestrelbox does not write there.")
+                         .arg(QDir::toNativeSeparators(EditPermission::linkTarget(m_path)));
+        }
+        return WriteResult::Failed;
+    }
+    if (!TextFileCodec::save(m_path, bytes, error))
+        return WriteResult::Failed;
+    m_format.identity = FileIdentity::of(m_path);
+    m_format.identity.hash = hash;
+    return WriteResult::Written;
+}
+
+QByteArray TextFileLink::encode(const QString &viewText, bool *ok) const
+{
+    return TextFileCodec::encode(viewText, m_format, ok);
+}
