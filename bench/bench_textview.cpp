@@ -27,6 +27,7 @@
 #include "prefs/rules/PrefsDictionary.h"
 #include "textview/LazyHighlighter.h"
 #include "textview/TextView.h"
+#include "textview/TextViewSettings.h"
 
 #include "TestFiles.h"
 

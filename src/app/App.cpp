@@ -19,15 +19,12 @@ App::App(QObject *parent)
     : QObject(parent)
     , m_menuBar(new MenuBar1)
 {
-    connect(m_menuBar->item(QStringLiteral("HelpUsersGuide")), &QAction::triggered, this,
-        &App::_HelpUsersGuide_Action);
-    connect(m_menuBar->item(QStringLiteral("FileAboutKestrelbox")), &QAction::triggered, this,
-        &App::_FileAboutKestrelbox_Action);
-    connect(m_menuBar->item(QStringLiteral("FilePreferences")), &QAction::triggered, this,
-        &App::_FilePreferences_Action);
+    connect(m_menuBar->HelpUsersGuide, &QAction::triggered, this, &App::_HelpUsersGuide_Action);
+    connect(m_menuBar->FileAboutKestrelbox, &QAction::triggered, this, &App::_FileAboutKestrelbox_Action);
+    connect(m_menuBar->FilePreferences, &QAction::triggered, this, &App::_FilePreferences_Action);
     // Quit closes the windows; closing the main window ends the program.
-    connect(m_menuBar->item(QStringLiteral("FileQuit")), &QAction::triggered, qApp,
-        &QApplication::closeAllWindows, Qt::QueuedConnection);
+    connect(
+        m_menuBar->FileQuit, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
 }
 
 App::~App()

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <tuple>
+
 namespace {
 
 const char autoEnableProperty[] = "kestrelboxAutoEnable";
@@ -15,41 +17,45 @@ MenuBar1::MenuBar1(QWidget *parent)
     setObjectName(QStringLiteral("MenuBar1"));
 
     QMenu *file = addNamedMenu(QStringLiteral("FileMenu"), tr("&File"));
-    QAction *quit = addItem(file, QStringLiteral("FileQuit"), tr("&Quit"), QKeySequence::Quit, true);
-    quit->setMenuRole(QAction::QuitRole);
-    QAction *preferences = addItem(
+    FileQuit = addItem(file, QStringLiteral("FileQuit"), tr("&Quit"), QKeySequence::Quit, true);
+    FileQuit->setMenuRole(QAction::QuitRole);
+    FilePreferences = addItem(
         file, QStringLiteral("FilePreferences"), tr("Preferences..."), QKeySequence(tr("Ctrl+,")), true);
-    preferences->setMenuRole(QAction::PreferencesRole);
-    QAction *about = addItem(file, QStringLiteral("FileAboutKestrelbox"), tr("About Kestrelbox"), {}, true);
-    about->setMenuRole(QAction::AboutRole);
-    addItem(file, QStringLiteral("FileSaveAs"), tr("Save Copy of Theme..."), {}, false);
-    addItem(file, QStringLiteral("FileSaveItemAs"), tr("Save Item As..."), {}, false);
+    FilePreferences->setMenuRole(QAction::PreferencesRole);
+    FileAboutKestrelbox
+        = addItem(file, QStringLiteral("FileAboutKestrelbox"), tr("About Kestrelbox"), {}, true);
+    FileAboutKestrelbox->setMenuRole(QAction::AboutRole);
+    FileSaveAs = addItem(file, QStringLiteral("FileSaveAs"), tr("Save Copy of Theme..."), {}, false);
+    FileSaveItemAs = addItem(file, QStringLiteral("FileSaveItemAs"), tr("Save Item As..."), {}, false);
 
     QMenu *edit = addNamedMenu(QStringLiteral("EditMenu"), tr("Edit"));
-    addItem(edit, QStringLiteral("EditUndo"), tr("Undo"), QKeySequence::Undo, false);
-    addItem(edit, QStringLiteral("EditRedo"), tr("Redo"), QKeySequence::Redo, false);
+    EditUndo = addItem(edit, QStringLiteral("EditUndo"), tr("Undo"), QKeySequence::Undo, false);
+    EditRedo = addItem(edit, QStringLiteral("EditRedo"), tr("Redo"), QKeySequence::Redo, false);
     edit->addSeparator()->setObjectName(QStringLiteral("UndoSeparator"));
-    addItem(edit, QStringLiteral("EditCut"), tr("Cut"), QKeySequence::Cut, false);
-    addItem(edit, QStringLiteral("EditCopy"), tr("Copy"), QKeySequence::Copy, false);
-    addItem(edit, QStringLiteral("EditPaste"), tr("Paste"), QKeySequence::Paste, true);
+    EditCut = addItem(edit, QStringLiteral("EditCut"), tr("Cut"), QKeySequence::Cut, false);
+    EditCopy = addItem(edit, QStringLiteral("EditCopy"), tr("Copy"), QKeySequence::Copy, false);
+    EditPaste = addItem(edit, QStringLiteral("EditPaste"), tr("Paste"), QKeySequence::Paste, true);
     edit->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator0"));
-    addItem(edit, QStringLiteral("EditSelectAll"), tr("Select All"), QKeySequence::SelectAll, false);
+    EditSelectAll
+        = addItem(edit, QStringLiteral("EditSelectAll"), tr("Select All"), QKeySequence::SelectAll, false);
     edit->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator"));
-    addItem(edit, QStringLiteral("EditFind"), tr("Find"), QKeySequence::Find, false);
-    addItem(edit, QStringLiteral("EditGoToLine"), tr("Go to Line…"), QKeySequence(tr("Ctrl+L")), false);
+    EditFind = addItem(edit, QStringLiteral("EditFind"), tr("Find"), QKeySequence::Find, false);
+    EditGoToLine
+        = addItem(edit, QStringLiteral("EditGoToLine"), tr("Go to Line…"), QKeySequence(tr("Ctrl+L")), false);
 
     // The text view's toggles; checked items stay enabled.
     QMenu *view = addNamedMenu(QStringLiteral("ViewMenu"), tr("View"));
-    for (const auto &[name, text] : { std::pair { "ViewSyntaxColouring", tr("Syntax Colouring") },
-             std::pair { "ViewLineNumbers", tr("Line Numbers") },
-             std::pair { "ViewSpellChecking", tr("Check Spelling While Typing") } }) {
-        QAction *toggle = addItem(view, QString::fromLatin1(name), text, {}, true);
-        toggle->setCheckable(true);
-        toggle->setChecked(true);
+    for (auto &[toggle, name, text] :
+        { std::tuple { &ViewSyntaxColouring, "ViewSyntaxColouring", tr("Syntax Colouring") },
+            std::tuple { &ViewLineNumbers, "ViewLineNumbers", tr("Line Numbers") },
+            std::tuple { &ViewSpellChecking, "ViewSpellChecking", tr("Check Spelling While Typing") } }) {
+        *toggle = addItem(view, QString::fromLatin1(name), text, {}, true);
+        (*toggle)->setCheckable(true);
+        (*toggle)->setChecked(true);
     }
 
     QMenu *help = addNamedMenu(QStringLiteral("HelpMenu"), tr("Help"));
-    addItem(help, QStringLiteral("HelpUsersGuide"), tr("User's Guide"), {}, true);
+    HelpUsersGuide = addItem(help, QStringLiteral("HelpUsersGuide"), tr("User's Guide"), {}, true);
 
     resetEnabling();
 }

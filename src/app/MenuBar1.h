@@ -4,14 +4,34 @@
 
 class QAction;
 
-// The menu bar: File, Edit, View and Help. Items are found by name; an item that is
-// not enabled automatically stays disabled until the main window enables it.
+// The menu bar: File, Edit, View and Help. Each item is a member named after
+// it, made once; the same name is its object name, which assistive tools and
+// item() find it by. An item that is not enabled automatically stays disabled
+// until the main window enables it.
 class MenuBar1 : public QMenuBar
 {
     Q_OBJECT
 
 public:
     explicit MenuBar1(QWidget *parent = nullptr);
+
+    QAction *FileQuit = nullptr;
+    QAction *FilePreferences = nullptr;
+    QAction *FileAboutKestrelbox = nullptr;
+    QAction *FileSaveAs = nullptr;
+    QAction *FileSaveItemAs = nullptr;
+    QAction *EditUndo = nullptr;
+    QAction *EditRedo = nullptr;
+    QAction *EditCut = nullptr;
+    QAction *EditCopy = nullptr;
+    QAction *EditPaste = nullptr;
+    QAction *EditSelectAll = nullptr;
+    QAction *EditFind = nullptr;
+    QAction *EditGoToLine = nullptr;
+    QAction *ViewSyntaxColouring = nullptr;
+    QAction *ViewLineNumbers = nullptr;
+    QAction *ViewSpellChecking = nullptr;
+    QAction *HelpUsersGuide = nullptr;
 
     // The item with this name (for example "EditFind"), or nullptr.
     QAction *item(const QString &name) const;

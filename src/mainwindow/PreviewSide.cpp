@@ -2,7 +2,13 @@
 
 #include "designs/rules/PictureCheck.h"
 #include "mainwindow/PreviewCanvas.h"
+#include "platform/FolderAccess.h"
+#include "platform/Pictures.h"
+#include "platform/rules/RegularFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -121,4 +127,69 @@ void PreviewSide::refit()
     const PictureCheck::Header header = PictureCheck::examine(m_request.path);
     if (header.verdict == PictureCheck::Verdict::Picture)
         request(m_request, header.decodeCost, true);
+}
+
+void PreviewSide::setSizeText(const QString &text)
+{
+    if (m_sizeLabel)
+        m_sizeLabel->setText(text);
+}
+
+bool PreviewSide::showPictureItem(const QString &path, const QString &prefix)
+{
+    // Only the header is read here: a picture too large to decode, or not a
+    // regular file at all, is never handed to a decoder.
+    const PictureCheck::Header header = PictureCheck::examine(path);
+    if (header.verdict == PictureCheck::Verdict::NotAPicture)
+        return false;
+    const QString sizeText = QStringLiteral("%1 x %2").arg(header.size.width()).arg(header.size.height());
+    setSizeText(prefix + sizeText + linkNote(path));
+    if (header.verdict != PictureCheck::Verdict::Picture) {
+        show(nullptr, PictureCheck::reason(header));
+        return true;
+    }
+    showPictureFile(path, header.decodeCost, nullptr, !prefix.isNull());
+    return true;
+}
+
+void PreviewSide::applyThumbnailChoice(const QString &design)
+{
+    // A thumbnail that is not a regular file (a FIFO, say) is no thumbnail.
+    const QString tiff = design + QStringLiteral("/thumbnail.tiff");
+    const QString png = design + QStringLiteral("/thumbnail.png");
+    const bool hasTiff = RegularFile::isRegular(tiff);
+    if (!hasTiff && !RegularFile::isRegular(png)) {
+        show(Pictures::folderLRG());
+        return;
+    }
+    const QString path = hasTiff ? tiff : png;
+    const PictureCheck::Header header = PictureCheck::examine(path);
+    if (header.verdict == PictureCheck::Verdict::Picture) {
+        showPictureFile(path, header.decodeCost, hasTiff ? nullptr : Pictures::folderLRG(), false);
+    } else if (!hasTiff && header.verdict == PictureCheck::Verdict::NotAPicture) {
+        show(Pictures::folderLRG());
+    } else {
+        show(nullptr, PictureCheck::reason(header));
+    }
+}
+
+bool PreviewSide::showDesignThumbnail(bool designName, const QFileInfo &item)
+{
+    if (!designName || !item.isDir())
+        return false;
+    setSizeText(linkNote(item.filePath()));
+    const QString problem = FolderAccess::readProblem(item.filePath());
+    if (!problem.isEmpty())
+        show(nullptr, problem);
+    else
+        applyThumbnailChoice(item.filePath());
+    return true;
+}
+
+QString PreviewSide::linkNote(const QString &path)
+{
+    const QFileInfo item(path);
+    if (!item.isSymLink())
+        return {};
+    return tr(" (link to %1)").arg(QDir::toNativeSeparators(item.symLinkTarget()));
 }

@@ -9,6 +9,8 @@
 #include <memory>
 
 class PreviewCanvas;
+class QFileInfo;
+class QLabel;
 class QThreadPool;
 
 // What the preview shows and the decodes that feed it. Every change of the
@@ -32,6 +34,18 @@ public:
     // selected row's own item (not a design's thumbnail).
     void showPictureFile(const QString &path, qint64 decodeCost, const Picture &fallback, bool isItem);
 
+    // The label under the preview that gives a picture's size.
+    void setSizeLabel(QLabel *label) { m_sizeLabel = label; }
+    void setSizeText(const QString &text);
+    // Shows the file with the prefix (and its size) when it is a picture by
+    // its header: decoded, or a message saying why it cannot be; false when
+    // it is not a picture at all. A null prefix marks a design's thumbnail.
+    bool showPictureItem(const QString &path, const QString &prefix);
+    // A design folder shows its thumbnail and no size; false for anything else.
+    bool showDesignThumbnail(bool designName, const QFileInfo &item);
+    // Text for the size label of a row that is a link ("", when it is not).
+    static QString linkNote(const QString &path);
+
     Picture picture() const;
     QString message() const;
     // Whether a picture is being decoded away from the user interface.
@@ -52,8 +66,10 @@ private:
     void refit();
     void paint(const Picture &picture, const QString &message = QString());
     QThreadPool &decoder();
+    void applyThumbnailChoice(const QString &design);
 
     PreviewCanvas *m_canvas;
+    QLabel *m_sizeLabel = nullptr;
     Request m_request;
     PreviewPicture m_shown;
     quint64 m_generation = 0;

@@ -2,47 +2,45 @@
 
 #include "designs/Selection.h"
 #include "designs/rules/ToolbarStates.h"
-#include "find/FindTarget.h"
-#include "find/findWindow.h"
-#include "find/rules/SearchState.h"
 #include "operations/CommandHost.h"
 #include "placement/smartWindow.h"
-#include "textview/TextViewSettings.h"
-
-#include "app/Globals.h"
+#include "platform/Picture.h"
 
 #include <functional>
 #include <memory>
 
-#include <QHash>
 #include <QPointer>
 #include <QUrl>
 
 class AnchoredLayout;
-class DesignOperations;
-class QAction;
 class BackdropCanvas;
+class CommandStates;
+class DesignLists;
+class DesignOperations;
 class FileLister;
+class ItemView;
 class MenuBar1;
 class PreviewCanvas;
 class PreviewSide;
-class QTreeWidgetItem;
-class QFileInfo;
+class QAction;
 class QGroupBox;
 class QLabel;
-class TextView;
 class QTimer;
-class SpellChecker;
-class TextSession;
+class TextSide;
+class TextView;
 class Toolbar1;
-class WindowSplitter;
 class VersionCheckSocket;
+class WindowSplitter;
+class findWindow;
 class newVersionWindow;
+struct TextViewSettings;
 
 // The main window: the three design lists on the left, the preview or the
-// text view on the right, the design commands in the toolbar. Closing it ends
-// the program.
-class Window1 : public smartWindow, private CommandHost, private FindTarget
+// text view on the right, the design commands in the toolbar. It puts its
+// parts together (the design lists, the preview side, the text side, the
+// command states) and routes what the user does to them. Closing it ends the
+// program.
+class Window1 : public smartWindow, private CommandHost
 {
     Q_OBJECT
 
@@ -50,11 +48,6 @@ public:
     // Takes ownership of the menu bar and installs it.
     explicit Window1(MenuBar1 *menuBar, QWidget *parent = nullptr);
     ~Window1() override;
-
-    SearchState searchState; // startSearch and searchString
-    // The list current before the uninstalled list was shown, and its row.
-    int selRow = 0;
-    QPointer<FileLister> prevBox;
 
     // Controls, in creation order (later ones lie above earlier ones).
     QGroupBox *GroupBox1 = nullptr;
@@ -121,17 +114,7 @@ public:
     void Canvas1_DropObject(const QList<QUrl> &urls);
     // Lists folder afresh in the current list and selects its file name.
     void updateReplacement(const QString &folder, const QString &name);
-    void updateReplacement(FileLister *list, const QString &folder, const QString &name);
-    // Finds s from where the last search stopped, as find-next does.
-    void searchText(const QString &s);
-    void showSearchOutcome(const SearchOutcome &outcome) override;
-    // Whether the find window may change the view's text: never a read-only
-    // or hidden view.
-    bool viewAcceptsReplacing() const override;
-    // Puts the find window's result into the view; false (and nothing
-    // changed) when the view does not accept it.
-    bool replaceViewText(const QString &text) override;
-    findWindow *findDialog() const { return m_findWindow; }
+    findWindow *findDialog() const;
     // The new-version notice, once it has been shown.
     newVersionWindow *versionNotice() const;
 
@@ -143,6 +126,10 @@ public:
     bool _EditCopy_Action();
     bool _EditSelectAll_Action();
     bool _EditFind_Action();
+    bool _EditUndo_Action();
+    bool _EditRedo_Action();
+    bool _EditCut_Action();
+    bool _EditGoToLine_Action();
     void _FileSaveAs_Action();
     void _FileSaveItemAs_Action();
 
@@ -156,16 +143,10 @@ public:
     // link (asking what to do with edits that cannot be written). False when
     // edits are still pending.
     bool writeBackText(bool detach);
-    // Writes pending edits, drops the link and empties the text view.
-    void emptyTextView();
     // The preview shows the splash, the text view nothing.
     void showSplash();
-    bool _EditUndo_Action();
-    bool _EditRedo_Action();
-    bool _EditCut_Action();
-    bool _EditGoToLine_Action();
     // The View menu's toggles, applied to the text view and remembered.
-    const TextViewSettings &textViewSettings() const { return m_viewSettings; }
+    const TextViewSettings &textViewSettings() const;
     void setTextViewSettings(const TextViewSettings &settings);
     void Event_Activate();
 
@@ -195,72 +176,36 @@ private:
     void closeUninstalledList() override;
     void showRenamed(const Selection &renamed) override;
     void replaceImage(const Selection &selection) override;
-    void setCoveredListsShown(bool shown);
-    // What the find window uses of the window.
-    QString searchedText() const override;
-    SearchState &searchProgress() override { return searchState; }
     // Runs a command given by a click or a menu choice, on the selection of
     // this moment, once the click has been answered.
     void runLater(const std::function<void(const Selection &)> &command);
 
     void buildControls();
-    void AddMenuHandlers();
+    void connectCommands();
     void Timer1_Action();
-    void WindowSplitter1_Open();
-    void WindowSplitter1_SplitterMoved(int x, int y);
 
     void listGotFocus(FileLister *list);
     void listChanged(FileLister *list);
-    DesignList roleOf(const FileLister *list) const;
-    // Column 1 of the selected row of a list, or empty.
-    static QString selectedPath(const FileLister *list);
-
-    void showPreviewSide();
-    // Every change of the preview's picture goes through the preview side: it
-    // also abandons any decode still under way for an earlier selection.
-    void setPreview(const Picture &picture, const QString &message = QString());
-    // Shows the file with the prefix (and its size) when it is a picture by
-    // its header: decoded, or a message saying why it cannot be; false when
-    // it is not a picture at all.
-    bool showPictureFile(const QString &path, const QString &prefix);
+    void listDoubleClicked(FileLister *list);
     // Sets the toolbar for the list's selected row from what it is now.
     void updateToolbarForSelection(FileLister *list);
-    // Text for the size label of a row that is a link ("", when it is not).
-    static QString linkNote(const QString &path);
-    // A row that cannot be opened (a folder that cannot be read, a name the
-    // system cannot give back) shows why in the preview; false for any other.
-    bool showUnopenable(FileLister *list, const QString &path);
-    void applyThumbnailChoice(const QString &design);
-    // A design folder shows its thumbnail and no size; false for anything else.
-    bool showDesignThumbnail(bool designName, const QFileInfo &item);
-    void loadTextFile(const QString &path, bool readOnly, bool linkForEdits);
-    // A file of the user or the uninstalled list, linked when editing is on.
-    void loadEditableTextFile(FileLister *list, const QString &path);
     // After the user chose to stay with unsaved edits: the lists, toolbar
     // and view go back to the linked file.
     void keepLinkedFileShown(FileLister *changed);
-    static int rowOfPath(const FileLister *list, const QString &path);
     void revealOrOpen(FileLister *list);
-    // Undo, Redo, Cut and Go to Line apply only to a shown, editable text.
     void enableTextItems();
     void startVersionCheck();
-    void askToSelectAnImage();
-    void replaceImageWith(const Selection &picture, const QString &newFile);
     void VersionCheckSocket1_DownloadComplete(const QByteArray &body);
 
     MenuBar1 *m_menuBar = nullptr;
     QWidget *m_content = nullptr;
-    AnchoredLayout *m_layout = nullptr;
-    std::unique_ptr<TextSession> m_text;
-    QPointer<FileLister> m_linkedList; // the list the linked file was selected in
-    QHash<const FileLister *, QString> m_shownPath; // each list's last selected path
-    bool m_endingInOrder = false;
-    std::unique_ptr<DesignOperations> m_operations;
-    QPointer<findWindow> m_findWindow;
-    TextViewSettings m_viewSettings;
-    std::unique_ptr<SpellChecker> m_spellChecker;
+    std::unique_ptr<AnchoredLayout> m_layout;
+    DesignLists *m_lists = nullptr;
     PreviewSide *m_preview = nullptr;
-    // The list whose selected picture the preview is decoding.
-    QPointer<FileLister> m_pictureList;
+    TextSide *m_text = nullptr;
+    ItemView *m_items = nullptr;
+    std::unique_ptr<CommandStates> m_commands;
+    std::unique_ptr<DesignOperations> m_operations;
     QPointer<newVersionWindow> m_versionNotice;
+    bool m_endingInOrder = false;
 };

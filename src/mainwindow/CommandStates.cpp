@@ -1,0 +1,54 @@
+#include "mainwindow/CommandStates.h"
+
+#include "app/MenuBar1.h"
+#include "mainwindow/Toolbar1.h"
+#include "textview/TextViewSettings.h"
+
+#include <QAction>
+#include <QSignalBlocker>
+
+CommandStates::CommandStates(MenuBar1 &menus, Toolbar1 &toolbar)
+    : m_menus(menus)
+    , m_toolbarItems(toolbar)
+{
+    // Until the window decides, the buttons are as the toolbar made them.
+    const QList<QAction *> items = m_toolbarItems.itemCommands();
+    for (int i = 0; i < toolbarItemCount; ++i)
+        m_toolbar.setEnabled(static_cast<ToolbarItem>(i), items.at(i)->isEnabled());
+}
+
+void CommandStates::setToolbar(const ToolbarStates &states)
+{
+    m_toolbar = states;
+    const QList<QAction *> items = m_toolbarItems.itemCommands();
+    for (int i = 0; i < toolbarItemCount; ++i)
+        items.at(i)->setEnabled(states.isEnabled(static_cast<ToolbarItem>(i)));
+}
+
+void CommandStates::setMenus(const Classification::MenuStates &states, const TextSide::EditState &edit)
+{
+    m_menus.resetEnabling();
+    m_menus.FileSaveAs->setEnabled(states.saveAs);
+    m_menus.FileSaveItemAs->setEnabled(states.saveItemAs);
+    m_menus.EditFind->setEnabled(states.find);
+    m_menus.EditSelectAll->setEnabled(states.selectAll);
+    setEditItems(edit);
+}
+
+void CommandStates::setEditItems(const TextSide::EditState &edit)
+{
+    m_menus.EditUndo->setEnabled(edit.canUndo);
+    m_menus.EditRedo->setEnabled(edit.canRedo);
+    m_menus.EditCut->setEnabled(edit.hasSelection);
+    m_menus.EditGoToLine->setEnabled(edit.shown);
+}
+
+void CommandStates::showViewSettings(const TextViewSettings &settings)
+{
+    for (const auto &[toggle, on] : { std::pair { m_menus.ViewSyntaxColouring, settings.syntaxColouring },
+             std::pair { m_menus.ViewLineNumbers, settings.lineNumbers },
+             std::pair { m_menus.ViewSpellChecking, settings.spellChecking } }) {
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(on);
+    }
+}

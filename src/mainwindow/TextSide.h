@@ -1,0 +1,103 @@
+#pragma once
+
+#include "find/FindTarget.h"
+#include "find/rules/SearchState.h"
+#include "textview/TextViewSettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AnchoredLayout;
+class SpellChecker;
+class TextSession;
+class TextView;
+class QWidget;
+class findWindow;
+
+// The text view, the file its edits go to, and the find window that searches
+// it. The rest of the window asks for what it needs (show this file, write the
+// pending edits, the bytes the view would save) and never edits the view's
+// text itself.
+class TextSide : public QObject, private FindTarget
+{
+    Q_OBJECT
+
+public:
+    TextSide(QWidget *content, AnchoredLayout &layout, QObject *parent = nullptr);
+    ~TextSide() override;
+
+    TextView *view() const { return m_view; }
+
+    // Shows the file; linkForEdits lets edits be written back to it.
+    void load(const QString &path, bool readOnly, bool linkForEdits);
+    // Writes pending edits; detach also drops the link, asking what to do
+    // with edits that cannot be written. False when edits are still pending.
+    bool writeBack(bool detach);
+    // Before the view shows something else: true when nothing is pending
+    // any more (written, saved elsewhere or discarded), false on Cancel.
+    bool release();
+    // Writes pending edits, drops the link and empties the view.
+    void empty();
+    bool isLinked() const;
+    bool hasUnsavedEdits() const;
+    std::optional<QByteArray> shownBytes() const;
+    QString currentTextFile() const;
+    bool textEdited() const;
+    QString notSavedReason() const;
+    // For an ending asked for by the system: the edits are written, or kept
+    // in a rescue file; what happened is said on the terminal.
+    void writeOrRescueForEnding();
+    // For an unexpected error: keeps unsaved edits in a rescue file; returns
+    // a sentence for the user naming it (empty when nothing was unsaved).
+    QString rescueUnsavedText();
+
+    // What the Edit menu may do with the view now.
+    struct EditState {
+        bool shown = false;
+        bool editable = false;
+        bool canUndo = false;
+        bool canRedo = false;
+        bool hasSelection = false;
+    };
+    EditState editState() const;
+
+    void copy();
+    void selectAll();
+    void undo();
+    void redo();
+    void cut();
+    void goToLine();
+    // Opens the find window over parent, afresh when it was closed.
+    void openFind(QWidget *parent);
+    findWindow *findDialog() const;
+    SearchState &searchState() { return m_searchState; }
+    // Finds s from where the last search stopped, as find-next does.
+    void searchText(const QString &s);
+
+    const TextViewSettings &settings() const { return m_settings; }
+    // Applies the View menu's toggles to the view and remembers them.
+    void setSettings(const TextViewSettings &settings);
+
+    // What the find window uses of the view.
+    QString searchedText() const override;
+    SearchState &searchProgress() override { return m_searchState; }
+    bool viewAcceptsReplacing() const override;
+    bool replaceViewText(const QString &text) override;
+    void showSearchOutcome(const SearchOutcome &outcome) override;
+
+Q_SIGNALS:
+    // Undo, redo or the selection may have changed.
+    void editStateChanged();
+
+private:
+    TextView *m_view = nullptr;
+    std::unique_ptr<TextSession> m_session;
+    std::unique_ptr<SpellChecker> m_spellChecker;
+    TextViewSettings m_settings;
+    SearchState m_searchState;
+    QPointer<findWindow> m_findWindow;
+};
