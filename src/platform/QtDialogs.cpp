@@ -21,6 +21,9 @@
 
 namespace {
 
+// The dialogs a test put in place of these, if any.
+Dialogs *installed = nullptr;
+
 QWidget *dialogParent()
 {
     return QApplication::activeWindow();
@@ -295,4 +298,17 @@ void QtDialogs::runWithProgress(
     if (ending)
         cancelled = true;
     worker.join();
+}
+
+Dialogs &dialogs()
+{
+    if (installed)
+        return *installed;
+    static QtDialogs qtDialogs;
+    return qtDialogs;
+}
+
+void setDialogs(Dialogs *replacement)
+{
+    installed = replacement;
 }
