@@ -1,10 +1,10 @@
 #include "app/App.h"
 
-#include "app/Globals.h"
-#include "app/MenuBar1.h"
 #include "app/aboutWindow.h"
 #include "designs/HostLocation.h"
+#include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
+#include "platform/ApplicationsFolder.h"
 #include "platform/Paths.h"
 #include "prefs/EditorApps.h"
 #include "prefs/PreferencesFile.h"

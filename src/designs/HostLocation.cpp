@@ -1,6 +1,6 @@
 #include "designs/HostLocation.h"
 
-#include "app/Globals.h"
+#include "platform/ApplicationsFolder.h"
 #include "platform/Dialogs.h"
 #include "prefs/rules/PrefsDictionary.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/CommandStates.h"
 
-#include "app/MenuBar1.h"
+#include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
 #include "textview/TextViewSettings.h"
 

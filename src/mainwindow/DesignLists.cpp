@@ -1,6 +1,5 @@
 #include "mainwindow/DesignLists.h"
 
-#include "app/Globals.h"
 #include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
 #include "mainwindow/AnchoredLayout.h"

@@ -14,6 +14,13 @@ class QLabel;
 class QWidget;
 class WindowSplitter;
 
+namespace Globals {
+
+// The design list that last took the keyboard focus, or none.
+inline FileLister *theBox = nullptr;
+
+} // namespace Globals
+
 // The three design lists, their headers and the divider between the first
 // two, and which of them is current. The uninstalled list lies over the other
 // two when shown; a list the user cannot see never gives the selection.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Globals.h"
+#include "platform/Picture.h"
 
 #include <QList>
 #include <QUrl>

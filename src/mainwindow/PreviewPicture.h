@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Globals.h"
 #include "designs/rules/PictureCheck.h"
+#include "platform/Picture.h"
 
 #include <QSize>
 #include <QString>

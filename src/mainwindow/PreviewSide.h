@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Globals.h"
 #include "mainwindow/PreviewPicture.h"
+#include "platform/Picture.h"
 
 #include <QObject>
 #include <QString>

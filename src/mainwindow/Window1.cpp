@@ -1,7 +1,5 @@
 #include "mainwindow/Window1.h"
 
-#include "app/Globals.h"
-#include "app/MenuBar1.h"
 #include "designs/FileLister.h"
 #include "designs/rules/Classification.h"
 #include "mainwindow/AnchoredLayout.h"
@@ -10,6 +8,7 @@
 #include "mainwindow/CommandStates.h"
 #include "mainwindow/DesignLists.h"
 #include "mainwindow/ItemView.h"
+#include "mainwindow/MenuBar1.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "mainwindow/PreviewSide.h"
 #include "mainwindow/TextSide.h"
@@ -322,12 +321,12 @@ Selection Window1::selection() const
 
 QString Window1::getType() const
 {
-    return Classification::getType(DesignLists::selectedPath(Globals::theBox));
+    return Classification::getType(DesignLists::selectedPath(m_lists->current()));
 }
 
 void Window1::Event_EnableMenuItems()
 {
-    const FileLister *current = Globals::theBox;
+    const FileLister *current = m_lists->current();
     const bool hasRow = current && current->selectedRow() >= 0;
     m_commands->setMenus(
         Classification::menuAvailability(getType(), hasRow, EditField1->isVisible()), m_text->editState());

@@ -1,10 +1,10 @@
 #include "prefs/EditorApps.h"
 
-#include "app/Globals.h"
 #include "platform/DesktopApps.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
 #include "prefs/EditorChoices.h"
+#include "prefs/EditorPaths.h"
 #include "prefs/rules/PrefsDictionary.h"
 
 #include <QCoreApplication>

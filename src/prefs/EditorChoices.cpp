@@ -1,7 +1,7 @@
 #include "prefs/EditorChoices.h"
 
-#include "app/Globals.h"
 #include "platform/DesktopApps.h"
+#include "prefs/EditorPaths.h"
 #include "prefs/PreferencesFile.h"
 
 #include <QCoreApplication>

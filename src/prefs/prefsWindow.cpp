@@ -1,7 +1,7 @@
 #include "prefs/prefsWindow.h"
 
-#include "app/Globals.h"
 #include "platform/ApplicationIcon.h"
+#include "platform/ApplicationsFolder.h"
 #include "platform/Dialogs.h"
 #include "prefs/PreferencesFile.h"
 

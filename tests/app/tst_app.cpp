@@ -4,7 +4,7 @@
 #include "app/App.h"
 #include "app/Globals.h"
 #include "app/KestrelboxApplication.h"
-#include "app/MenuBar1.h"
+#include "mainwindow/MenuBar1.h"
 #include "app/aboutWindow.h"
 #include "designs/FileLister.h"
 #include "mainwindow/Window1.h"

@@ -1,6 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "app/Globals.h"
-#include "app/MenuBar1.h"
+#include "mainwindow/MenuBar1.h"
 #include "designs/FileLister.h"
 #include "images/ImageReplacement.h"
 #include "mainwindow/PreviewCanvas.h"

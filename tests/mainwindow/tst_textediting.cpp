@@ -3,7 +3,7 @@
 #include "TestFiles.h"
 #include "app/App.h"
 #include "app/Globals.h"
-#include "app/MenuBar1.h"
+#include "mainwindow/MenuBar1.h"
 #include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
 #include "designs/rules/ToolbarStates.h"

@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "app/App.h"
-#include "app/MenuBar1.h"
+#include "mainwindow/MenuBar1.h"
 #include "designs/FileLister.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"

@@ -2,7 +2,7 @@
 #include "TestFiles.h"
 #include "app/App.h"
 #include "app/Globals.h"
-#include "app/MenuBar1.h"
+#include "mainwindow/MenuBar1.h"
 #include "designs/FileLister.h"
 #include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/PreviewCanvas.h"

@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "app/App.h"
 #include "app/Globals.h"
-#include "app/MenuBar1.h"
+#include "mainwindow/MenuBar1.h"
 #include "platform/ApplicationChooser.h"
 #include "platform/DesktopApps.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
 #include "LoopbackServer.h"
 
 #include "ScriptedDialogs.h"
-#include "app/MenuBar1.h"
+#include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
 #include "update/VersionCheck.h"
