@@ -1,24 +1,58 @@
 #include "MainWindowFixture.h"
 
-#include "ScriptedDialogs.h"
+#include "app/Globals.h"
 #include "designs/FileLister.h"
+#include "mainwindow/Toolbar1.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "textview/TextView.h"
 
+#include <QAction>
 #include <QTest>
+#include <QToolButton>
 
-bool MainWindowFixture::open(ScriptedDialogs &dialogs)
+namespace {
+
+// Opens every row for which opens(row path) holds, top to bottom, so that a
+// folder shown by opening its parent is met too.
+template<typename Opens> void openRows(FileLister *list, Opens opens)
 {
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (!list->isExpanded(row) && opens(list->cellText(row, 1)))
+            list->setExpanded(row, true);
+    }
+}
+
+bool selectRow(FileLister *list, int row, const QString &wanted)
+{
+    if (row < 0) {
+        qWarning("no row for %s", qPrintable(wanted));
+        return false;
+    }
+    list->setSelectedRow(row);
+    return list->selectedRow() == row;
+}
+
+} // namespace
+
+bool MainWindowFixture::open(ScriptedDialogs &dialogs, Wait wait)
+{
+    m_dialogs = &dialogs;
     setDialogs(&dialogs);
     m_app = std::make_unique<App>();
     m_app->Event_Open();
     m_window = m_app->mainWindow();
     if (!m_window)
         return false;
-    m_window->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_window))
+    if (wait == Wait::Active) {
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window))
+            return false;
+    } else if (!QTest::qWaitForWindowExposed(m_window)) {
         return false;
+    }
+    m_shownAtStart = dialogs.shown();
+    m_unansweredAtStart = dialogs.unanswered();
     dialogs.forgetShown();
     return true;
 }
@@ -27,6 +61,7 @@ void MainWindowFixture::close()
 {
     m_app.reset();
     setDialogs(nullptr);
+    m_dialogs = nullptr;
 }
 
 int MainWindowFixture::rowOf(const FileLister *list, const QString &relative)
@@ -38,22 +73,66 @@ int MainWindowFixture::rowOf(const FileLister *list, const QString &relative)
     return -1;
 }
 
-bool MainWindowFixture::select(FileLister *list, const QString &relative)
+int MainWindowFixture::rowOfPath(const FileLister *list, const QString &path)
 {
-    list->setFocus();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->cellText(row, 1) == path)
+            return row;
+    }
+    return -1;
+}
+
+int MainWindowFixture::rowNamed(const FileLister *list, const QString &name)
+{
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->cellText(row, 0) == name)
+            return row;
+    }
+    return -1;
+}
+
+QStringList MainWindowFixture::rowNames(const FileLister *list)
+{
+    QStringList names;
+    for (int row = 0; row < list->rowCount(); ++row)
+        names << list->cellText(row, 0);
+    return names;
+}
+
+bool MainWindowFixture::select(FileLister *list, const QString &relative, Focus focus)
+{
+    if (focus == Focus::Take)
+        list->setFocus();
     const QStringList parts = relative.split('/');
     for (int depth = 1; depth < parts.size(); ++depth) {
         const QString folder = "/" + parts.mid(0, depth).join('/');
-        for (int row = 0; row < list->rowCount(); ++row) {
-            if (list->cellText(row, 1).endsWith(folder) && !list->isExpanded(row))
-                list->setExpanded(row, true);
-        }
+        openRows(list, [&folder](const QString &row) { return row.endsWith(folder); });
     }
-    const int row = rowOf(list, relative);
-    if (row < 0)
+    return selectRow(list, rowOf(list, relative), relative);
+}
+
+bool MainWindowFixture::selectPath(FileLister *list, const QString &path, Focus focus)
+{
+    if (focus == Focus::Take)
+        list->setFocus();
+    openRows(list, [&path](const QString &row) { return path.startsWith(row + "/"); });
+    return selectRow(list, rowOfPath(list, path), path);
+}
+
+bool MainWindowFixture::focusList(FileLister *list)
+{
+    m_window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window))
         return false;
-    list->setSelectedRow(row);
-    return true;
+    list->setFocus(Qt::MouseFocusReason);
+    return list->hasFocus() && Globals::theBox == list;
+}
+
+bool MainWindowFixture::openUninstalled(const QString &folder)
+{
+    m_dialogs->answerPath(folder);
+    m_window->Toolbar11_Action("Designs");
+    return !m_window->uninstalledList->isHidden();
 }
 
 void MainWindowFixture::type(const QString &text)
@@ -61,6 +140,30 @@ void MainWindowFixture::type(const QString &text)
     m_window->EditField1->setFocus();
     m_window->EditField1->moveCursor(QTextCursor::Start);
     QTest::keyClicks(m_window->EditField1, text);
+}
+
+bool MainWindowFixture::resizeContent(QSize size)
+{
+    QWidget *content = m_window->centralWidget();
+    const QSize chrome = m_window->size() - content->size();
+    m_window->resize(size + chrome);
+    return QTest::qWaitFor([&] { return content->size() == size; });
+}
+
+QStringList MainWindowFixture::enabledToolbarButtons() const
+{
+    QStringList names;
+    for (QAction *action : m_window->Toolbar11->actions()) {
+        auto *button = qobject_cast<QToolButton *>(m_window->Toolbar11->widgetForAction(action));
+        if (button && button->isEnabled())
+            names << action->objectName();
+    }
+    return names;
+}
+
+QString MainWindowFixture::installedDesigns()
+{
+    return Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs";
 }
 
 QString MainWindowFixture::userFile(const QString &name)

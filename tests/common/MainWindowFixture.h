@@ -1,15 +1,18 @@
 #pragma once
 
+#include "ScriptedDialogs.h"
 #include "app/App.h"
 #include "mainwindow/Window1.h"
 
+#include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class FileLister;
-class ScriptedDialogs;
 
 // The program's main window over design folders a test has made, with its
 // questions answered by the test's scripted dialogs: open it in init() after
@@ -17,27 +20,65 @@ class ScriptedDialogs;
 class MainWindowFixture
 {
 public:
-    // Starts the program and waits until the main window is active; the
-    // dialogs shown at start-up are forgotten. False when it did not open.
-    bool open(ScriptedDialogs &dialogs);
+    // What open() waits for: the window active (it has the keyboard focus,
+    // which most cases need), or only shown on the screen.
+    enum class Wait { Active, Exposed };
+
+    // Starts the program as it starts for the user and waits for its main
+    // window. What start-up showed is kept in shownAtStart() and
+    // unansweredAtStart(), and forgotten by the dialogs, so that a case counts
+    // only what its own actions show. False when the window did not open.
+    bool open(ScriptedDialogs &dialogs, Wait wait = Wait::Active);
     void close();
 
     Window1 *window() const { return m_window; }
     Window1 *operator->() const { return m_window; }
 
+    const QList<ScriptedDialogs::Shown> &shownAtStart() const { return m_shownAtStart; }
+    const QList<ScriptedDialogs::Kind> &unansweredAtStart() const { return m_unansweredAtStart; }
+
+    // Whether selecting gives the list the keyboard focus first, as a click
+    // does (it becomes the current list), or leaves the focus where it is.
+    enum class Focus { Take, Leave };
+
     // Selects the row whose path ends in relative ("Design.svxDesign/file"),
-    // opening the folder rows on the way, with the list focused. False when
-    // no row shows it.
-    static bool select(FileLister *list, const QString &relative);
+    // opening the folder rows on the way. False when no row shows it or the
+    // list did not keep the selection.
+    static bool select(FileLister *list, const QString &relative, Focus focus = Focus::Take);
+    // The same for the row of an absolute path.
+    static bool selectPath(FileLister *list, const QString &path, Focus focus = Focus::Take);
     // The row whose path ends in relative, or -1.
     static int rowOf(const FileLister *list, const QString &relative);
+    // The row of an absolute path, or -1.
+    static int rowOfPath(const FileLister *list, const QString &path);
+    // The row whose shown name is name, or -1; and every row's shown name.
+    static int rowNamed(const FileLister *list, const QString &name);
+    static QStringList rowNames(const FileLister *list);
+
+    // Gives the list the keyboard focus as a click does, with the window
+    // active; true when it has the focus and is the current list.
+    bool focusList(FileLister *list);
+    // Shows the designs of folder in the uninstalled list as the user does:
+    // the Designs command, its folder chooser answered with folder. True when
+    // the list is shown.
+    bool openUninstalled(const QString &folder);
     // Types text at the start of the text view, as the user would.
     void type(const QString &text);
+    // Resizes the window so that its content gets this size; true once it has.
+    bool resizeContent(QSize size);
+    // The toolbar buttons a user can click, by item name, in toolbar order.
+    QStringList enabledToolbarButtons() const;
 
+    // Where the installed designs are looked for, inside the Sandvox the
+    // program finds in the applications folder.
+    static QString installedDesigns();
     // A file of the user design "Mine.svxDesign".
     static QString userFile(const QString &name);
 
 private:
     std::unique_ptr<App> m_app;
     QPointer<Window1> m_window;
+    ScriptedDialogs *m_dialogs = nullptr;
+    QList<ScriptedDialogs::Shown> m_shownAtStart;
+    QList<ScriptedDialogs::Kind> m_unansweredAtStart;
 };

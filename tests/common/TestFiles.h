@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QSize>
 #include <QString>
 
 // Small helpers for tests that build their fixtures on disk.
@@ -10,6 +12,11 @@ namespace TestFiles {
 bool write(const QString &path, const QByteArray &bytes);
 
 QByteArray read(const QString &path);
+
+// A picture of one colour in format ("PNG", "TIFF", ...), creating parent
+// folders; false on error.
+bool writePicture(
+    const QString &path, QSize size, const char *format = "PNG", const QColor &colour = QColor(40, 90, 140));
 
 // A minimal design folder "<folder>/<name>" with an Info.plist naming it.
 QString makeDesign(const QString &folder, const QString &name);

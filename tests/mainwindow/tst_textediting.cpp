@@ -81,19 +81,18 @@ private Q_SLOTS:
     {
         m_dialogs.clear();
         m_dialogs.beforeSaveAnswer = nullptr;
-        setDialogs(&m_dialogs);
         prefsDict() = PrefsDictionary();
         QDir(Paths::applicationsFolder()).removeRecursively();
         QDir(Paths::userDesignsFolder()).removeRecursively();
 
-        const QString installed = Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs";
-        QVERIFY(picture(
+        const QString installed = MainWindowFixture::installedDesigns();
+        QVERIFY(TestFiles::writePicture(
             TestFiles::makeDesign(installed, "Both.svxDesign") + "/thumbnail.tiff", { 200, 150 }, "TIFF"));
-        QVERIFY(picture(installed + "/Both.svxDesign/thumbnail.png", { 180, 135 }, "PNG"));
-        QVERIFY(picture(
+        QVERIFY(TestFiles::writePicture(installed + "/Both.svxDesign/thumbnail.png", { 180, 135 }, "PNG"));
+        QVERIFY(TestFiles::writePicture(
             TestFiles::makeDesign(installed, "PngOnly.svxDesign") + "/thumbnail.png", { 160, 120 }, "PNG"));
         TestFiles::makeDesign(installed, "None.svxDesign");
-        QVERIFY(picture(installed + "/None.svxDesign/banner.png", { 1200, 400 }, "PNG"));
+        QVERIFY(TestFiles::writePicture(installed + "/None.svxDesign/banner.png", { 1200, 400 }, "PNG"));
 
         const QString mine = TestFiles::makeDesign(Paths::userDesignsFolder(), "Mine.svxDesign");
         QVERIFY(TestFiles::write(mine + "/main.css", "body {\n\tcolor: red;\n}\n"));
@@ -101,74 +100,66 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(mine + "/crlf.css",
             "\xEF\xBB\xBF"
             "a {\r\n  color: blue;\r\n}\r\n"));
-        QVERIFY(picture(mine + "/banner.png", { 1200, 400 }, "PNG"));
+        QVERIFY(TestFiles::writePicture(mine + "/banner.png", { 1200, 400 }, "PNG"));
 
-        m_app = std::make_unique<App>();
-        m_app->Event_Open();
-        m_window = m_app->mainWindow();
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
         // Each case counts only the messages its own actions cause.
-        QVERIFY(m_dialogs.unanswered().isEmpty());
-        m_dialogs.forgetShown();
+        QVERIFY(m_window.open(m_dialogs));
+        QVERIFY(m_window.unansweredAtStart().isEmpty());
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-        setDialogs(nullptr);
-    }
+    void cleanup() { m_window.close(); }
 
     void editsAreWrittenWhenTheSelectionChanges()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
         QVERIFY(m_window->EditField1->isVisible());
         QVERIFY(!m_window->EditField1->isReadOnly());
         QCOMPARE(m_window->EditField1->toPlainText(), QString("body {\n      color: red;\n}\n"));
-        type("X");
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
-        QCOMPARE(TestFiles::read(userFile("main.css")), QByteArray("Xbody {\n      color: red;\n}\n"));
+        m_window.type("X");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
+        QCOMPARE(
+            TestFiles::read(m_window.userFile("main.css")), QByteArray("Xbody {\n      color: red;\n}\n"));
         QVERIFY(m_window->currentTextFile().endsWith("page.html"));
     }
 
     void unchangedFilesAreNeverWritten()
     {
-        const QFileInfo before(userFile("main.css"));
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
+        const QFileInfo before(m_window.userFile("main.css"));
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
         m_window->ListBox2->setFocus();
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
         m_window->close();
-        const QFileInfo after(userFile("main.css"));
+        const QFileInfo after(m_window.userFile("main.css"));
         QCOMPARE(after.lastModified(), before.lastModified());
-        QCOMPARE(TestFiles::read(userFile("main.css")), QByteArray("body {\n\tcolor: red;\n}\n"));
+        QCOMPARE(TestFiles::read(m_window.userFile("main.css")), QByteArray("body {\n\tcolor: red;\n}\n"));
     }
 
     void closingTheWindowWritesPendingEdits()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
-        type("<!-- note -->");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
+        m_window.type("<!-- note -->");
         m_window->close();
-        QCOMPARE(TestFiles::read(userFile("page.html")), QByteArray("<!-- note --><p>cat Cat CAT</p>\n"));
+        QCOMPARE(
+            TestFiles::read(m_window.userFile("page.html")), QByteArray("<!-- note --><p>cat Cat CAT</p>\n"));
     }
 
     void editsAfterTheFirstFocusLossAreWrittenToo()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
-        type("A");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
+        m_window.type("A");
         m_window->ListBox2->setFocus(); // the view loses the focus: first write
-        QCOMPARE(TestFiles::read(userFile("page.html")), QByteArray("A<p>cat Cat CAT</p>\n"));
-        type("B");
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
-        QCOMPARE(TestFiles::read(userFile("page.html")), QByteArray("BA<p>cat Cat CAT</p>\n"));
+        QCOMPARE(TestFiles::read(m_window.userFile("page.html")), QByteArray("A<p>cat Cat CAT</p>\n"));
+        m_window.type("B");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+        QCOMPARE(TestFiles::read(m_window.userFile("page.html")), QByteArray("BA<p>cat Cat CAT</p>\n"));
     }
 
     void lineEndsAndByteOrderMarkSurviveAnEdit()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/crlf.css");
-        type("/* x */");
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
-        QCOMPARE(TestFiles::read(userFile("crlf.css")),
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/crlf.css"));
+        m_window.type("/* x */");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
+        QCOMPARE(TestFiles::read(m_window.userFile("crlf.css")),
             QByteArray("\xEF\xBB\xBF"
                        "/* x */a {\r\n  color: blue;\r\n}\r\n"));
     }
@@ -187,16 +178,15 @@ private Q_SLOTS:
         QFETCH(bool, allowEdit);
         prefsDict().setAllowEdit(allowEdit);
         FileLister *list = installed ? m_window->ListBox1 : m_window->ListBox2;
-        const QString file = installed
-            ? Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs/None.svxDesign/main.css"
-            : userFile("main.css");
+        const QString file = installed ? MainWindowFixture::installedDesigns() + "/None.svxDesign/main.css"
+                                       : m_window.userFile("main.css");
         const QByteArray original = TestFiles::read(file);
-        select(list, installed ? "None.svxDesign/main.css" : "Mine.svxDesign/main.css");
+        QVERIFY(m_window.select(list, installed ? "None.svxDesign/main.css" : "Mine.svxDesign/main.css"));
         QVERIFY(m_window->EditField1->isVisible());
         QVERIFY(m_window->EditField1->isReadOnly());
-        type("typed");
+        m_window.type("typed");
         QTest::keyClick(m_window->EditField1, Qt::Key_Tab);
-        select(list, installed ? "None.svxDesign/Info.plist" : "Mine.svxDesign/page.html");
+        QVERIFY(m_window.select(list, installed ? "None.svxDesign/Info.plist" : "Mine.svxDesign/page.html"));
         m_window->close();
         QCOMPARE(TestFiles::read(file), original);
     }
@@ -213,9 +203,9 @@ private Q_SLOTS:
         QFETCH(bool, replace);
         const QString elsewhere = QDir::tempPath() + "/mine.html";
         QFile::remove(elsewhere);
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
-        QVERIFY(TestFiles::write(userFile("page.html"), "<p>their longer version</p>\n"));
-        type("mine ");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
+        QVERIFY(TestFiles::write(m_window.userFile("page.html"), "<p>their longer version</p>\n"));
+        m_window.type("mine ");
         m_dialogs.answerAlert(replace ? AlertButton::Action : AlertButton::Alternate);
         if (!replace) {
             // Keeping their version leaves the edits pending: the user is
@@ -223,13 +213,13 @@ private Q_SLOTS:
             m_dialogs.answerAlert(AlertButton::Action);
             m_dialogs.answerPath(elsewhere);
         }
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
 
         const QList<ScriptedDialogs::Shown> alerts = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert);
         QCOMPARE(alerts.size(), replace ? 1 : 2);
         QVERIFY(alerts.first().message.contains("page.html"));
         const QByteArray mine = "mine <p>cat Cat CAT</p>\n";
-        QCOMPARE(TestFiles::read(userFile("page.html")),
+        QCOMPARE(TestFiles::read(m_window.userFile("page.html")),
             replace ? mine : QByteArray("<p>their longer version</p>\n"));
         if (!replace)
             QCOMPARE(TestFiles::read(elsewhere), mine);
@@ -254,12 +244,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, moment);
         QFETCH(QString, answer);
-        const QByteArray original = TestFiles::read(userFile("crlf.css"));
+        const QByteArray original = TestFiles::read(m_window.userFile("crlf.css"));
         const QByteArray edited = "\xEF\xBB\xBF/* x */a {\r\n  color: blue;\r\n}\r\n";
         const QString elsewhere = QDir::tempPath() + "/saved elsewhere.css";
         QFile::remove(elsewhere);
-        select(m_window->ListBox2, "Mine.svxDesign/crlf.css");
-        type("/* x */");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/crlf.css"));
+        m_window.type("/* x */");
         const QString shown = m_window->EditField1->toPlainText();
         auto limit = std::make_unique<FileSizeLimit>(16);
         m_dialogs.beforeSaveAnswer = [&limit] {
@@ -267,7 +257,7 @@ private Q_SLOTS:
         };
 
         m_window->ListBox2->setFocus(); // the view loses the focus: the write fails
-        QCOMPARE(TestFiles::read(userFile("crlf.css")), original);
+        QCOMPARE(TestFiles::read(m_window.userFile("crlf.css")), original);
         QVERIFY2(
             m_window->notSavedReason().contains("File too large"), qPrintable(m_window->notSavedReason()));
         QCOMPARE(m_window->EditField1->notice(), m_window->notSavedReason());
@@ -279,10 +269,11 @@ private Q_SLOTS:
         } else {
             m_dialogs.answerAlert(answer == "Cancel" ? AlertButton::Cancel : AlertButton::Alternate);
         }
+        // Cancel keeps the row of the edits selected.
         if (moment == "another selection") {
-            select(m_window->ListBox2, "Mine.svxDesign/page.html");
+            QCOMPARE(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"), answer != "Cancel");
         } else if (moment == "a row of another list") {
-            select(m_window->ListBox1, "Both.svxDesign");
+            QCOMPARE(m_window.select(m_window->ListBox1, "Both.svxDesign"), answer != "Cancel");
         } else if (moment == "close box") {
             m_window->close();
         } else {
@@ -298,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(!alerts.first().message.contains("Unknown error"));
         QCOMPARE(alerts.first().buttons.mid(0, 2), QStringList({ "Save As…", "Discard Changes" }));
         QVERIFY(m_dialogs.unanswered().isEmpty());
-        QCOMPARE(TestFiles::read(userFile("crlf.css")), answer == "Cancel" ? original : original);
+        QCOMPARE(TestFiles::read(m_window.userFile("crlf.css")), answer == "Cancel" ? original : original);
 
         if (answer == "Cancel") {
             QVERIFY(m_window->isVisible());
@@ -313,7 +304,7 @@ private Q_SLOTS:
             // Once a write can succeed, the next moment writes the edits.
             m_window->EditField1->setFocus();
             m_window->ListBox2->setFocus();
-            QCOMPARE(TestFiles::read(userFile("crlf.css")), edited);
+            QCOMPARE(TestFiles::read(m_window.userFile("crlf.css")), edited);
             QVERIFY(m_window->notSavedReason().isEmpty());
             QVERIFY(m_window->EditField1->notice().isEmpty());
             return;
@@ -336,9 +327,9 @@ private Q_SLOTS:
     // not be written, and asks nothing.
     void comingBackNeverReloadsOverAPendingEdit()
     {
-        const QByteArray original = TestFiles::read(userFile("crlf.css"));
-        select(m_window->ListBox2, "Mine.svxDesign/crlf.css");
-        type("/* x */");
+        const QByteArray original = TestFiles::read(m_window.userFile("crlf.css"));
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/crlf.css"));
+        m_window.type("/* x */");
         const QString shown = m_window->EditField1->toPlainText();
         {
             FileSizeLimit limit(16);
@@ -346,12 +337,12 @@ private Q_SLOTS:
             m_window->Event_Activate();
         }
         QCOMPARE(m_window->EditField1->toPlainText(), shown);
-        QCOMPARE(TestFiles::read(userFile("crlf.css")), original);
+        QCOMPARE(TestFiles::read(m_window.userFile("crlf.css")), original);
         QVERIFY(m_window->currentTextFile().endsWith("crlf.css"));
         QVERIFY(!m_window->notSavedReason().isEmpty());
         QVERIFY(m_dialogs.shown().isEmpty());
         m_window->Event_Activate(); // the write now succeeds, then the file is shown afresh
-        QCOMPARE(TestFiles::read(userFile("crlf.css")),
+        QCOMPARE(TestFiles::read(m_window.userFile("crlf.css")),
             QByteArray("\xEF\xBB\xBF/* x */a {\r\n  color: blue;\r\n}\r\n"));
         QCOMPARE(m_window->EditField1->toPlainText(), shown);
         QVERIFY(m_window->EditField1->notice().isEmpty());
@@ -373,27 +364,27 @@ private Q_SLOTS:
         QFETCH(QString, change);
         const QString elsewhere = QDir::tempPath() + "/kept.html";
         QFile::remove(elsewhere);
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
-        type("mine ");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
+        m_window.type("mine ");
         if (change == "renamed")
-            QVERIFY(QFile::rename(userFile("page.html"), userFile("renamed.html")));
+            QVERIFY(QFile::rename(m_window.userFile("page.html"), m_window.userFile("renamed.html")));
         else if (change == "deleted")
-            QVERIFY(QFile::remove(userFile("page.html")));
+            QVERIFY(QFile::remove(m_window.userFile("page.html")));
         else
             QVERIFY(QDir(Paths::userDesignsFolder() + "/Mine.svxDesign").removeRecursively());
         m_dialogs.answerAlert(AlertButton::Action);
         m_dialogs.answerPath(elsewhere);
-        select(m_window->ListBox1, "Both.svxDesign");
+        QVERIFY(m_window.select(m_window->ListBox1, "Both.svxDesign"));
 
         const QList<ScriptedDialogs::Shown> alerts = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert);
         QCOMPARE(alerts.size(), 1);
         QVERIFY2(alerts.first().message.contains("moved or deleted"), qPrintable(alerts.first().message));
         QVERIFY(!alerts.first().message.contains("left as it was"));
         QVERIFY(m_dialogs.messages().isEmpty());
-        QVERIFY(!QFile::exists(userFile("page.html")));
+        QVERIFY(!QFile::exists(m_window.userFile("page.html")));
         QCOMPARE(TestFiles::read(elsewhere), QByteArray("mine <p>cat Cat CAT</p>\n"));
         if (change == "renamed")
-            QCOMPARE(TestFiles::read(userFile("renamed.html")), QByteArray("<p>cat Cat CAT</p>\n"));
+            QCOMPARE(TestFiles::read(m_window.userFile("renamed.html")), QByteArray("<p>cat Cat CAT</p>\n"));
         QVERIFY(m_window->currentTextFile().isEmpty());
     }
 
@@ -436,7 +427,7 @@ private Q_SLOTS:
         const QString file = design + "/" + row.section('/', 1);
         const QByteArray original = TestFiles::read(file);
 
-        select(m_window->ListBox2, row);
+        QVERIFY(m_window.select(m_window->ListBox2, row));
         QVERIFY(m_window->EditField1->isVisible());
         QVERIFY(m_window->EditField1->isReadOnly());
         QVERIFY(m_window->currentTextFile().isEmpty());
@@ -444,10 +435,10 @@ private Q_SLOTS:
             m_window->EditField1->notice().contains(noticeNames), qPrintable(m_window->EditField1->notice()));
         m_window->ListBox2->setFocus();
         QVERIFY(m_window->EditField1->isReadOnly());
-        type("typed");
+        m_window.type("typed");
         m_window->ListBox2->setFocus();
         m_window->Event_Activate();
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
         m_window->close();
 
         QFile::setPermissions(design + "/fixed", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -462,11 +453,11 @@ private Q_SLOTS:
     {
         const QString design = Paths::userDesignsFolder() + "/Mine.svxDesign";
         QVERIFY(QFile::link("main.css", design + "/inner.css"));
-        select(m_window->ListBox2, "Mine.svxDesign/inner.css");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/inner.css"));
         QVERIFY(!m_window->EditField1->isReadOnly());
         QVERIFY(m_window->EditField1->notice().isEmpty());
-        type("Y");
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        m_window.type("Y");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
         QCOMPARE(TestFiles::read(design + "/main.css"), QByteArray("Ybody {\n      color: red;\n}\n"));
         QVERIFY(QFileInfo(design + "/inner.css").isSymLink());
     }
@@ -479,13 +470,13 @@ private Q_SLOTS:
         const QString outside = QDir::cleanPath(design + "/../../../outside.txt");
         QVERIFY(TestFiles::write(outside, "do not touch\n"));
         QVERIFY(QFile::link("main.css", design + "/turned.css"));
-        select(m_window->ListBox2, "Mine.svxDesign/turned.css");
-        type("Y");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/turned.css"));
+        m_window.type("Y");
         QVERIFY(QFile::remove(design + "/turned.css"));
         QVERIFY(QFile::link(outside, design + "/turned.css"));
         m_dialogs.answerAlert(AlertButton::Action); // "Replace" the changed file: still not written
         m_dialogs.answerAlert(AlertButton::Alternate); // then discard the edits
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
         QCOMPARE(TestFiles::read(outside), QByteArray("do not touch\n"));
         QCOMPARE(TestFiles::read(design + "/main.css"), QByteArray("body {\n\tcolor: red;\n}\n"));
         const QList<ScriptedDialogs::Shown> alerts = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert);
@@ -495,7 +486,7 @@ private Q_SLOTS:
 
     void tabTypesSixSpacesAndNeverMovesTheFocus()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
         m_window->EditField1->setFocus();
         QTest::keyClick(m_window->EditField1, Qt::Key_Tab);
         QVERIFY(m_window->EditField1->toPlainText().startsWith("      <p>"));
@@ -512,7 +503,7 @@ private Q_SLOTS:
 
     void findWindowAndFindNext()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
         m_window->_EditFind_Action();
         QPointer<findWindow> find = m_window->findDialog();
         QVERIFY(find && find->isVisible());
@@ -544,8 +535,8 @@ private Q_SLOTS:
 
     void comingBackShowsTheFileAsItIsOnDisk()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
-        QVERIFY(TestFiles::write(userFile("main.css"), "p { margin: 0; }\n"));
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+        QVERIFY(TestFiles::write(m_window.userFile("main.css"), "p { margin: 0; }\n"));
         m_window->Event_Activate();
         QCOMPARE(m_window->EditField1->toPlainText(), QString("p { margin: 0; }\n"));
     }
@@ -562,8 +553,8 @@ private Q_SLOTS:
     void comingBackLeavesAnotherCurrentListAlone()
     {
         QFETCH(QString, installedRow);
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
-        select(m_window->ListBox1, installedRow);
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
+        QVERIFY(m_window.select(m_window->ListBox1, installedRow));
         const ToolbarStates states = m_window->toolbarStates();
         const Picture image = m_window->Canvas1->picture();
         const bool textShown = m_window->EditField1->isVisible();
@@ -599,17 +590,17 @@ private Q_SLOTS:
             fillUninstalledList(m_window->uninstalledList, Paths::userDesignsFolder());
             m_window->uninstalledList->setVisible(true);
         }
-        const QByteArray original = TestFiles::read(userFile("main.css"));
-        select(list, "Mine.svxDesign/main.css");
+        const QByteArray original = TestFiles::read(m_window.userFile("main.css"));
+        QVERIFY(m_window.select(list, "Mine.svxDesign/main.css"));
         QVERIFY(m_window->EditField1->isReadOnly());
         QVERIFY(m_window->currentTextFile().isEmpty());
         list->setFocus();
         QVERIFY(m_window->EditField1->isReadOnly());
-        type("ZZ");
+        m_window.type("ZZ");
         list->setFocus();
-        select(list, "Mine.svxDesign/page.html");
+        QVERIFY(m_window.select(list, "Mine.svxDesign/page.html"));
         m_window->close();
-        QCOMPARE(TestFiles::read(userFile("main.css")), original);
+        QCOMPARE(TestFiles::read(m_window.userFile("main.css")), original);
     }
 
     // A view that is not linked to a file stays read-only whichever list
@@ -624,16 +615,15 @@ private Q_SLOTS:
     void anUnlinkedViewStaysReadOnly()
     {
         QFETCH(int, focused);
-        const QString file
-            = Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs/None.svxDesign/main.css";
+        const QString file = MainWindowFixture::installedDesigns() + "/None.svxDesign/main.css";
         const QByteArray original = TestFiles::read(file);
-        select(m_window->ListBox1, "None.svxDesign/main.css");
+        QVERIFY(m_window.select(m_window->ListBox1, "None.svxDesign/main.css"));
         const QString shown = m_window->EditField1->toPlainText();
         FileLister *list = focused == 2 ? m_window->ListBox2 : m_window->uninstalledList;
         list->setVisible(true);
         list->setFocus();
         QVERIFY(m_window->EditField1->isReadOnly());
-        type("typed");
+        m_window.type("typed");
         QCOMPARE(m_window->EditField1->toPlainText(), shown);
         list->setFocus();
         m_window->close();
@@ -656,12 +646,11 @@ private Q_SLOTS:
         QFETCH(bool, installed);
         QFETCH(bool, all);
         prefsDict().setAllowEdit(installed);
-        const QString file = installed
-            ? Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs/None.svxDesign/main.css"
-            : userFile("main.css");
+        const QString file = installed ? MainWindowFixture::installedDesigns() + "/None.svxDesign/main.css"
+                                       : m_window.userFile("main.css");
         const QByteArray original = TestFiles::read(file);
-        select(installed ? m_window->ListBox1 : m_window->ListBox2,
-            installed ? "None.svxDesign/main.css" : "Mine.svxDesign/main.css");
+        QVERIFY(m_window.select(installed ? m_window->ListBox1 : m_window->ListBox2,
+            installed ? "None.svxDesign/main.css" : "Mine.svxDesign/main.css"));
         const QString shown = m_window->EditField1->toPlainText();
         m_window->_EditFind_Action();
         findWindow *find = m_window->findDialog();
@@ -694,8 +683,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, installed);
         QFETCH(QString, label);
-        select(installed ? m_window->ListBox1 : m_window->ListBox2,
-            installed ? "None.svxDesign/banner.png" : "Mine.svxDesign/banner.png");
+        QVERIFY(m_window.select(installed ? m_window->ListBox1 : m_window->ListBox2,
+            installed ? "None.svxDesign/banner.png" : "Mine.svxDesign/banner.png"));
         QVERIFY(!m_window->EditField1->isVisible());
         QVERIFY(m_window->StaticText3->isVisible());
         QCOMPARE(m_window->StaticText3->text(), label);
@@ -717,7 +706,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, design);
         QFETCH(QSize, shown);
-        select(m_window->ListBox1, design);
+        QVERIFY(m_window.select(m_window->ListBox1, design));
         QVERIFY(m_window->Canvas1->picture());
         if (shown.isValid())
             QCOMPARE(m_window->Canvas1->picture()->size(), shown);
@@ -737,17 +726,17 @@ private Q_SLOTS:
     void filesTheViewWouldChangeAreReadOnlyWithANotice()
     {
         QFETCH(QByteArray, bytes);
-        QVERIFY(TestFiles::write(userFile("odd.css"), bytes));
-        select(m_window->ListBox2, "Mine.svxDesign/odd.css");
+        QVERIFY(TestFiles::write(m_window.userFile("odd.css"), bytes));
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/odd.css"));
         QVERIFY(m_window->EditField1->isVisible());
         QVERIFY(m_window->EditField1->isReadOnly());
         QVERIFY(!m_window->EditField1->notice().isEmpty());
         m_window->ListBox2->setFocus(); // focus on the user list must not make it editable
         QVERIFY(m_window->EditField1->isReadOnly());
-        type("typed");
-        select(m_window->ListBox2, "Mine.svxDesign/page.html");
+        m_window.type("typed");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
         m_window->close();
-        QCOMPARE(TestFiles::read(userFile("odd.css")), bytes);
+        QCOMPARE(TestFiles::read(m_window.userFile("odd.css")), bytes);
     }
 
     void doubleClickOpensAStyleSheetInTheChosenEditor_data()
@@ -769,10 +758,10 @@ private Q_SLOTS:
         QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         Globals::gCssEditor = cssEditorSet ? editor : QString();
         Globals::gTextEditor = cssEditorSet ? QString() : editor;
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
         m_window->ListBox2_DoubleClick();
         QTRY_VERIFY(QFile::exists(record));
-        QCOMPARE(TestFiles::read(record), QFile::encodeName(userFile("main.css")));
+        QCOMPARE(TestFiles::read(record), QFile::encodeName(m_window.userFile("main.css")));
         QVERIFY(m_dialogs.messages().isEmpty());
         Globals::gCssEditor.clear();
         Globals::gTextEditor.clear();
@@ -781,24 +770,24 @@ private Q_SLOTS:
     void uninstalledDesignsShowOnlyTheirPngThumbnail()
     {
         const QString folder = QDir::tempPath() + "/uninstalled";
-        QVERIFY(picture(
+        QVERIFY(TestFiles::writePicture(
             TestFiles::makeDesign(folder, "Lantern.svxDesign") + "/thumbnail.png", { 300, 200 }, "PNG"));
-        QVERIFY(picture(
+        QVERIFY(TestFiles::writePicture(
             TestFiles::makeDesign(folder, "Aurora.svxDesign") + "/thumbnail.tiff", { 200, 150 }, "TIFF"));
         fillUninstalledList(m_window->uninstalledList, folder);
         m_window->uninstalledList->setVisible(true);
         QCOMPARE(m_window->uninstalledList->rowCount(), 2);
 
-        select(m_window->uninstalledList, "Lantern.svxDesign");
+        QVERIFY(m_window.select(m_window->uninstalledList, "Lantern.svxDesign"));
         QCOMPARE(m_window->StaticText3->text(), QString("Image Size: 300 x 200"));
         const Picture lantern = m_window->Canvas1->picture();
         QVERIFY(lantern && lantern->size() == QSize(300, 200));
 
         // No TIFF thumbnail is looked for here: the preview keeps what it had.
-        select(m_window->uninstalledList, "Aurora.svxDesign");
+        QVERIFY(m_window.select(m_window->uninstalledList, "Aurora.svxDesign"));
         QCOMPARE(m_window->Canvas1->picture(), lantern);
 
-        select(m_window->uninstalledList, "Aurora.svxDesign/main.css");
+        QVERIFY(m_window.select(m_window->uninstalledList, "Aurora.svxDesign/main.css"));
         QVERIFY(m_window->EditField1->isVisible());
         QVERIFY(!m_window->EditField1->isReadOnly());
         QVERIFY(m_window->currentTextFile().endsWith("Aurora.svxDesign/main.css"));
@@ -806,42 +795,14 @@ private Q_SLOTS:
 
     void clearingTheUserSelectionShowsTheSplash()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/banner.png");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/banner.png"));
         m_window->ListBox2->setSelectedRow(-1);
         QCOMPARE(m_window->Canvas1->picture(), Pictures::kstlsplash());
     }
 
 private:
-    static bool picture(const QString &path, QSize size, const char *format)
-    {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(QColor(40, 90, 140));
-        QDir().mkpath(QFileInfo(path).path());
-        return image.save(path, format);
-    }
-
-    static QString userFile(const QString &name)
-    {
-        return Paths::userDesignsFolder() + "/Mine.svxDesign/" + name;
-    }
-
-    // Selects the row whose path ends in relative ("Design.svxDesign/file"),
-    // opening the design row first when needed, with the list focused.
-    void select(FileLister *list, const QString &relative)
-    {
-        QVERIFY2(MainWindowFixture::select(list, relative), qPrintable("no row for " + relative));
-    }
-
-    void type(const QString &text)
-    {
-        m_window->EditField1->setFocus();
-        m_window->EditField1->moveCursor(QTextCursor::Start);
-        QTest::keyClicks(m_window->EditField1, text);
-    }
-
     TestDialogs m_dialogs;
-    std::unique_ptr<App> m_app;
-    QPointer<Window1> m_window;
+    MainWindowFixture m_window;
 };
 
 QTEST_MAIN(TextEditingTest)

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -53,14 +52,6 @@ QByteArray readRaw(const QByteArray &path)
     return bytes;
 }
 
-bool savePicture(const QString &path, QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QDir().mkpath(QFileInfo(path).path());
-    return image.save(path, "PNG");
-}
-
 } // namespace
 
 // Every command acts on the row the user sees selected when giving it: never
@@ -85,15 +76,15 @@ private Q_SLOTS:
         Globals::gCssEditor.clear();
         Globals::gTextEditor.clear();
 
-        const QString installed = Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs";
+        const QString installed = MainWindowFixture::installedDesigns();
         const QString shipped = TestFiles::makeDesign(installed, "Shipped.svxDesign");
         QVERIFY(TestFiles::write(shipped + "/main.css", "a { top: 0 }\n"));
-        QVERIFY(savePicture(shipped + "/logo.png", { 100, 50 }));
+        QVERIFY(TestFiles::writePicture(shipped + "/logo.png", { 100, 50 }, "PNG", Qt::darkCyan));
 
         m_mine = TestFiles::makeDesign(Paths::userDesignsFolder(), "Mine.svxDesign");
         QVERIFY(TestFiles::write(m_mine + "/style.css", "a {}\n"));
         QVERIFY(TestFiles::write(m_mine + "/main.css", "body {}\n"));
-        QVERIFY(savePicture(m_mine + "/banner.png", { 1200, 400 }));
+        QVERIFY(TestFiles::writePicture(m_mine + "/banner.png", { 1200, 400 }, "PNG", Qt::darkCyan));
         QVERIFY(QFile::link("main.css", m_mine + "/linked.css"));
         QVERIFY(TestFiles::write(QDir::homePath() + "/secret.css", "secret {}\n"));
         QVERIFY(QFile::link(QDir::homePath() + "/secret.css", m_mine + "/outside.css"));
@@ -126,7 +117,7 @@ private Q_SLOTS:
     {
         Window1 *w = m_window.window();
         QVERIFY(MainWindowFixture::select(w->ListBox2, "Mine.svxDesign/style.css"));
-        openDownloads();
+        QVERIFY(m_window.openUninstalled(m_downloads));
         QVERIFY(w->ListBox1->isHidden());
         QVERIFY(w->ListBox2->isHidden());
         for (int press = 0; press < 12; ++press) {
@@ -207,7 +198,7 @@ private Q_SLOTS:
         Window1 *w = m_window.window();
         w->ListBox1->setFocus();
         QCOMPARE(Globals::theBox, w->ListBox1);
-        openDownloads();
+        QVERIFY(m_window.openUninstalled(m_downloads));
         QVERIFY(MainWindowFixture::select(w->uninstalledList, "Loose.svxDesign"));
         QVERIFY(w->toolbarStates().isEnabled(ToolbarItem::Delete));
         w->Toolbar11_Action("Designs");
@@ -226,7 +217,8 @@ private Q_SLOTS:
         const QString shipped
             = Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs/Shipped.svxDesign";
         const QByteArray logo = TestFiles::read(shipped + "/logo.png");
-        QVERIFY(savePicture(QDir::homePath() + "/saved/new.png", { 100, 50 }));
+        QVERIFY(
+            TestFiles::writePicture(QDir::homePath() + "/saved/new.png", { 100, 50 }, "PNG", Qt::darkCyan));
         QVERIFY(MainWindowFixture::select(w->ListBox1, "Shipped.svxDesign/logo.png"));
         w->setToolbarStates(ToolbarStates::allEnabled());
         m_dialogs.forgetShown();
@@ -380,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(MainWindowFixture::select(w->ListBox2, "Mine.svxDesign/banner.png"));
         QTRY_VERIFY(w->Canvas1->picture() && w->Canvas1->picture() != Pictures::kstlsplash());
         if (command == "Designs") {
-            openDownloads();
+            QVERIFY(m_window.openUninstalled(m_downloads));
         } else {
             m_dialogs.answerAlert(AlertButton::Action);
             w->Toolbar11_Action("Delete");
@@ -398,7 +390,7 @@ private Q_SLOTS:
     void aDesignLinkingToItselfClearsTheMessage()
     {
         Window1 *w = m_window.window();
-        openDownloads();
+        QVERIFY(m_window.openUninstalled(m_downloads));
         FileLister *list = w->uninstalledList;
         QVERIFY(MainWindowFixture::select(list, "Loose.svxDesign/Info.plist"));
         for (int row = 0; row < list->rowCount() && list->selectedRowProblem().isEmpty(); ++row) {
@@ -444,13 +436,6 @@ private:
         m_window.type("mine ");
         m_dialogs.answerAlert(AlertButton::Alternate); // Keep Other Version
         QVERIFY(!m_window->writeBackText(false));
-    }
-
-    void openDownloads()
-    {
-        m_dialogs.answerPath(m_downloads);
-        m_window->Toolbar11_Action("Designs");
-        QVERIFY(!m_window->uninstalledList->isHidden());
     }
 
     ScriptedDialogs m_dialogs;
