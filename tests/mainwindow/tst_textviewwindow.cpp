@@ -1,8 +1,8 @@
+#include "MainWindowFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
-#include "app/App.h"
-#include "mainwindow/MenuBar1.h"
 #include "designs/FileLister.h"
+#include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
 #include "prefs/rules/PrefsDictionary.h"
@@ -46,14 +46,13 @@ private Q_SLOTS:
     void init()
     {
         m_dialogs.clear();
-        setDialogs(&m_dialogs);
         prefsDict() = PrefsDictionary();
         prefsDict().setAllowEdit(true);
         QDir(Paths::applicationsFolder()).removeRecursively();
         QDir(Paths::userDesignsFolder()).removeRecursively();
         QFile::remove(TextViewSettings::defaultPath());
 
-        const QString installed = Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs";
+        const QString installed = MainWindowFixture::installedDesigns();
         QVERIFY(TestFiles::write(
             TestFiles::makeDesign(installed, "Shipped.svxDesign") + "/main.css", "a { top: 0 }\n"));
         const QString mine = TestFiles::makeDesign(Paths::userDesignsFolder(), "Mine.svxDesign");
@@ -63,36 +62,30 @@ private Q_SLOTS:
         for (int i = 1; i <= 40; ++i)
             lines += QStringLiteral("p.n%1 { margin: %1px }\n").arg(i);
         QVERIFY(TestFiles::write(mine + "/lines.css", lines.toUtf8()));
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QVERIFY(picture.save(mine + "/picture.png"));
-        openWindow();
+        QVERIFY(TestFiles::writePicture(mine + "/picture.png", { 40, 30 }, "PNG", Qt::darkCyan));
+        QVERIFY(m_window.open(m_dialogs));
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-        setDialogs(nullptr);
-    }
+    void cleanup() { m_window.close(); }
 
     // A no-break space no longer makes a style sheet read-only, and an edit
     // writes every other byte back as it was.
     void publishedStyleSheetsAreEditable()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/published.css");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/published.css"));
         TextView *view = m_window->EditField1;
         QVERIFY(view->isVisible());
         QVERIFY(!view->isReadOnly());
         QCOMPARE(view->notice(), QString());
         QVERIFY(view->text().contains(QString("\"\u00A0*\"")));
-        type("/* edited */ ");
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
-        QCOMPARE(TestFiles::read(userFile("published.css")), "/* edited */ " + publishedStyleSheet);
+        m_window.type("/* edited */ ");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+        QCOMPARE(TestFiles::read(m_window.userFile("published.css")), "/* edited */ " + publishedStyleSheet);
         // Found and replaced, the no-break space stays too.
-        select(m_window->ListBox2, "Mine.svxDesign/published.css");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/published.css"));
         view->replaceText(view->text().replace("Roboto", "Inter"));
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
-        QCOMPARE(TestFiles::read(userFile("published.css")),
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+        QCOMPARE(TestFiles::read(m_window.userFile("published.css")),
             "/* edited */ " + QByteArray(publishedStyleSheet).replace("Roboto", "Inter"));
     }
 
@@ -100,24 +93,24 @@ private Q_SLOTS:
     // file back in step with the view.
     void undoReachesAcrossAWriteBack()
     {
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
-        const QByteArray original = TestFiles::read(userFile("main.css"));
-        type("X");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+        const QByteArray original = TestFiles::read(m_window.userFile("main.css"));
+        m_window.type("X");
         m_window->ListBox2->setFocus(); // the view loses the focus: written
-        QCOMPARE(TestFiles::read(userFile("main.css")), "X" + original);
+        QCOMPARE(TestFiles::read(m_window.userFile("main.css")), "X" + original);
 
         m_window->EditField1->setFocus();
         QVERIFY(m_window->menus()->item("EditUndo")->isEnabled());
         m_window->menus()->item("EditUndo")->trigger();
         QCOMPARE(m_window->EditField1->text().toUtf8(), original);
         m_window->ListBox2->setFocus();
-        QCOMPARE(TestFiles::read(userFile("main.css")), original);
+        QCOMPARE(TestFiles::read(m_window.userFile("main.css")), original);
 
         m_window->EditField1->setFocus();
         QVERIFY(m_window->menus()->item("EditRedo")->isEnabled());
         m_window->menus()->item("EditRedo")->trigger();
         m_window->ListBox2->setFocus();
-        QCOMPARE(TestFiles::read(userFile("main.css")), "X" + original);
+        QCOMPARE(TestFiles::read(m_window.userFile("main.css")), "X" + original);
         QCOMPARE(m_window->EditField1->text().toUtf8(), "X" + original);
     }
 
@@ -132,11 +125,11 @@ private Q_SLOTS:
             }
             return on;
         };
-        select(m_window->ListBox2, "Mine.svxDesign/picture.png");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/picture.png"));
         QCOMPARE(enabled(), QStringList());
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
         QCOMPARE(enabled(), QStringList { "EditGoToLine" });
-        type("ab");
+        m_window.type("ab");
         QCOMPARE(enabled(), (QStringList { "EditUndo", "EditGoToLine" }));
         QTextCursor cursor = m_window->EditField1->textCursor();
         cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
@@ -149,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(menus->item("EditRedo")->isEnabled());
         QCOMPARE(menus->item("EditCut")->isEnabled(), m_window->EditField1->textCursor().hasSelection());
         // An installed design's file is read-only: nothing to undo or cut there.
-        select(m_window->ListBox1, "Shipped.svxDesign/main.css");
+        QVERIFY(m_window.select(m_window->ListBox1, "Shipped.svxDesign/main.css"));
         QCOMPARE(enabled(), QStringList { "EditGoToLine" });
         // Opening the menu decides afresh.
         for (const char *name : { "EditUndo", "EditRedo", "EditCut", "EditGoToLine" })
@@ -173,7 +166,7 @@ private Q_SLOTS:
         QFETCH(bool, answer);
         QFETCH(int, line);
         QFETCH(int, reached);
-        select(m_window->ListBox2, "Mine.svxDesign/lines.css");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/lines.css"));
         if (answer)
             m_dialogs.answerNumber(line);
         else
@@ -185,8 +178,9 @@ private Q_SLOTS:
         QCOMPARE(asked.first().minimum, 1);
         QCOMPARE(asked.first().maximum, 41);
         QCOMPARE(m_window->EditField1->currentLine(), reached);
+        QVERIFY(m_window.unansweredAtStart().isEmpty());
         QVERIFY(m_dialogs.unanswered().isEmpty());
-        QCOMPARE(QString::fromUtf8(TestFiles::read(userFile("lines.css"))).count('\n'), 40);
+        QCOMPARE(QString::fromUtf8(TestFiles::read(m_window.userFile("lines.css"))).count('\n'), 40);
     }
 
     // The View menu's toggles act at once and are remembered in a file of
@@ -195,7 +189,7 @@ private Q_SLOTS:
     {
         const QString preferences = Paths::preferencesFolder() + "/Kestrelbox Preferences";
         const QByteArray preferencesBefore = TestFiles::read(preferences);
-        select(m_window->ListBox2, "Mine.svxDesign/main.css");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
         QAction *lineNumbers = m_window->menus()->item("ViewLineNumbers");
         QAction *colouring = m_window->menus()->item("ViewSyntaxColouring");
         QVERIFY(lineNumbers->isChecked() && colouring->isChecked());
@@ -206,9 +200,9 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(TextViewSettings::defaultPath()),
             QByteArray("syntax-colouring=off\nline-numbers=off\nspell-checking=on\n"));
 
-        m_app.reset();
+        m_window.close();
         QCOMPARE(TestFiles::read(preferences), preferencesBefore);
-        openWindow();
+        QVERIFY(m_window.open(m_dialogs));
         QVERIFY(!m_window->menus()->item("ViewLineNumbers")->isChecked());
         QVERIFY(!m_window->menus()->item("ViewSyntaxColouring")->isChecked());
         QVERIFY(m_window->menus()->item("ViewSpellChecking")->isChecked());
@@ -217,48 +211,8 @@ private Q_SLOTS:
     }
 
 private:
-    void openWindow()
-    {
-        m_app = std::make_unique<App>();
-        m_app->Event_Open();
-        m_window = m_app->mainWindow();
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-    }
-
-    static QString userFile(const QString &name)
-    {
-        return Paths::userDesignsFolder() + "/Mine.svxDesign/" + name;
-    }
-
-    void select(FileLister *list, const QString &relative)
-    {
-        list->setFocus();
-        const QString design = relative.section('/', 0, 0);
-        for (int row = 0; row < list->rowCount(); ++row) {
-            if (list->cellText(row, 0) == design && !list->isExpanded(row))
-                list->setExpanded(row, true);
-        }
-        for (int row = 0; row < list->rowCount(); ++row) {
-            if (list->cellText(row, 1).endsWith("/" + relative)) {
-                list->setSelectedRow(row);
-                return;
-            }
-        }
-        QFAIL(qPrintable("no row for " + relative));
-    }
-
-    void type(const QString &text)
-    {
-        m_window->EditField1->setFocus();
-        m_window->EditField1->moveCursor(QTextCursor::Start);
-        QTest::keyClicks(m_window->EditField1, text);
-    }
-
     ScriptedDialogs m_dialogs;
-    std::unique_ptr<App> m_app;
-    QPointer<Window1> m_window;
+    MainWindowFixture m_window;
 };
 
 QTEST_MAIN(TextViewWindowTest)
