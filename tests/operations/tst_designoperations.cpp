@@ -1,6 +1,6 @@
+#include "MainWindowFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
-#include "app/App.h"
 #include "app/Globals.h"
 #include "designs/FileLister.h"
 #include "designs/rules/ToolbarStates.h"
@@ -62,7 +62,6 @@ private Q_SLOTS:
     void init()
     {
         m_dialogs.clear();
-        setDialogs(&m_dialogs);
         prefsDict() = PrefsDictionary();
         QDir(Paths::applicationsFolder()).removeRecursively();
         QDir(Paths::userDesignsFolder()).removeRecursively();
@@ -75,7 +74,7 @@ private Q_SLOTS:
         Globals::gTextEditor.clear();
         Globals::gCssEditor.clear();
 
-        m_installed = Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs";
+        m_installed = MainWindowFixture::installedDesigns();
         QVERIFY(TestFiles::write(m_installed + "/Blue.svxDesign/Info.plist", bluePlist));
         QVERIFY(TestFiles::write(m_installed + "/Blue.svxDesign/images/.hidden", "h"));
         QVERIFY(TestFiles::write(m_installed + "/Blue.svxDesign/main.css", "body {}\n"));
@@ -90,20 +89,13 @@ private Q_SLOTS:
         m_elsewhere = QDir::homePath() + "/elsewhere";
         QVERIFY(QDir().mkpath(m_elsewhere));
 
-        m_app = std::make_unique<App>();
-        m_app->Event_Open();
-        m_window = m_app->mainWindow();
-        QVERIFY(m_window);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        m_dialogs.clear();
+        QVERIFY(m_window.open(m_dialogs));
     }
 
     void cleanup()
     {
-        m_app.reset();
+        m_window.close();
         Globals::theBox = nullptr;
-        setDialogs(nullptr);
     }
 
     void dispatcher_data()
@@ -181,8 +173,8 @@ private Q_SLOTS:
     // list is not touched while the installed list is current.
     void destructiveCommandsFollowTheCurrentList()
     {
-        select(m_window->ListBox2, "Mine.svxDesign");
-        select(m_window->ListBox1, "Blue.svxDesign");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign"));
+        QVERIFY(m_window.select(m_window->ListBox1, "Blue.svxDesign"));
         QCOMPARE(Globals::theBox, m_window->ListBox1);
         const QStringList before = snapshot(m_user);
         m_dialogs.answerAlert(AlertButton::Action);
@@ -213,9 +205,9 @@ private Q_SLOTS:
             QVERIFY(TestFiles::write(trashFolder(), "a file where the trash folder belongs"));
         const QString path = m_user + "/" + item;
         if (!item.contains('/')) {
-            select(m_window->ListBox2, item + "/style.css");
+            QVERIFY(m_window.select(m_window->ListBox2, item + "/style.css"));
         }
-        select(m_window->ListBox2, item);
+        QVERIFY(m_window.select(m_window->ListBox2, item));
         const int rows = m_window->ListBox2->rowCount();
         m_dialogs.answerAlert(confirm ? AlertButton::Action : AlertButton::Cancel);
         m_window->Toolbar11_Action("Delete");
@@ -274,7 +266,7 @@ private Q_SLOTS:
         Globals::theBox = nullptr;
         int selected = -1;
         if (current == "user with row") {
-            select(m_window->ListBox2, "Mine.svxDesign");
+            QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign"));
             selected = m_window->ListBox2->selectedRow();
         } else if (current == "user") {
             m_window->ListBox2->setFocus();
@@ -349,7 +341,8 @@ private Q_SLOTS:
             = list == "installed" ? m_installed + "/Blue.svxDesign" : m_user + "/Mine.svxDesign";
         const QStringList originalBefore = snapshot(original);
 
-        select(list == "installed" ? m_window->ListBox1 : m_window->ListBox2, QFileInfo(original).fileName());
+        QVERIFY(m_window.select(
+            list == "installed" ? m_window->ListBox1 : m_window->ListBox2, QFileInfo(original).fileName()));
         m_window->Toolbar11_Action("duplicate");
 
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
@@ -376,7 +369,7 @@ private Q_SLOTS:
     void duplicateInstalledCreatesTheUserFolder()
     {
         QVERIFY(!QFileInfo::exists(m_user));
-        select(m_window->ListBox1, "Blue.svxDesign");
+        QVERIFY(m_window.select(m_window->ListBox1, "Blue.svxDesign"));
         m_window->Toolbar11_Action("Duplicate");
         QVERIFY(QFileInfo::exists(m_user + "/Blue copy.svxDesign/Info.plist"));
         QVERIFY(TestFiles::read(m_user + "/Blue copy.svxDesign/Info.plist").contains("Blue copybird"));
@@ -389,7 +382,7 @@ private Q_SLOTS:
         const QString plist = m_installed + "/Blue.svxDesign/Info.plist";
         QVERIFY(QFile::remove(plist));
         QVERIFY(QFile::link("elsewhere.plist", plist));
-        select(m_window->ListBox1, "Blue.svxDesign");
+        QVERIFY(m_window.select(m_window->ListBox1, "Blue.svxDesign"));
         m_window->Toolbar11_Action("Duplicate");
         const QString copy = m_user + "/Blue copy.svxDesign";
         QVERIFY(QFileInfo(copy + "/Info.plist").isSymLink());
@@ -402,8 +395,9 @@ private Q_SLOTS:
 
     void duplicateFromTheUninstalledListDoesNothing()
     {
-        openUninstalled();
-        select(m_window->uninstalledList, "Far.svxDesign");
+        TestFiles::makeDesign(m_elsewhere + "/Downloads", "Far.svxDesign");
+        QVERIFY(m_window.openUninstalled(m_elsewhere + "/Downloads"));
+        QVERIFY(m_window.select(m_window->uninstalledList, "Far.svxDesign"));
         const QStringList before = snapshot(QDir::homePath());
         m_window->Toolbar11_Action("Duplicate");
         QCOMPARE(snapshot(QDir::homePath()), before);
@@ -412,7 +406,7 @@ private Q_SLOTS:
     void cancellingALongCopyLeavesNothing()
     {
         QVERIFY(TestFiles::write(m_installed + "/Blue.svxDesign/big.bin", QByteArray(20 * 1024 * 1024, 'b')));
-        select(m_window->ListBox1, "Blue.svxDesign");
+        QVERIFY(m_window.select(m_window->ListBox1, "Blue.svxDesign"));
         const QStringList before = snapshot(QDir::homePath());
         const int rows = m_window->ListBox2->rowCount();
         m_dialogs.cancelProgressAfter(2);
@@ -466,7 +460,7 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(m_user + "/Other.svxDesign/Info.plist", "<string>Other</string>"));
         m_window->getDesigns();
         const QString path = m_user + "/" + item;
-        select(m_window->ListBox2, item);
+        QVERIFY(m_window.select(m_window->ListBox2, item));
         const int row = m_window->ListBox2->selectedRow();
         const QStringList before = snapshot(m_user);
         for (const QString &text : typed)
@@ -532,7 +526,7 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(m_elsewhere + "/taken.css", "keep me"));
         QVERIFY(TestFiles::write(m_elsewhere + "/folder/inside", "keep me"));
         QVERIFY(TestFiles::write(m_elsewhere + "/file", "keep me"));
-        select(m_window->ListBox2, item);
+        QVERIFY(m_window.select(m_window->ListBox2, item));
         const QStringList before = snapshot(m_elsewhere);
         m_dialogs.answerPath(m_elsewhere + "/" + chosen);
         m_window->_FileSaveItemAs_Action();
@@ -560,7 +554,7 @@ private Q_SLOTS:
         QVERIFY(TestFiles::write(m_user + "/Mine.svxDesign/notes", "new text"));
         m_window->getDesigns();
         QVERIFY(TestFiles::write(m_elsewhere + "/old", "chosen in the dialog"));
-        select(m_window->ListBox2, "Mine.svxDesign/notes");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/notes"));
         m_dialogs.answerPath(m_elsewhere + "/old");
         m_window->_FileSaveItemAs_Action();
         QVERIFY(m_dialogs.messages().isEmpty());
@@ -587,7 +581,7 @@ private Q_SLOTS:
             : folder == "user"                       ? m_user
             : folder == "inside"                     ? design + "/images"
                                                      : QString();
-        select(m_window->ListBox2, "Mine.svxDesign");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign"));
         const QStringList before = snapshot(QDir::homePath());
         if (chosen.isEmpty())
             m_dialogs.answerCancel();
@@ -668,7 +662,7 @@ private Q_SLOTS:
             Globals::gCssEditor = QDir::tempPath() + "/deleted-editor";
             Globals::gTextEditor = editor;
         }
-        select(m_window->ListBox2, item);
+        QVERIFY(m_window.select(m_window->ListBox2, item));
         m_window->Toolbar11_Action(command);
         if (message.isEmpty()) {
             QTRY_VERIFY(QFile::exists(record));
@@ -732,37 +726,8 @@ private Q_SLOTS:
 private:
     static QString trashFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"; }
 
-    void openUninstalled()
-    {
-        TestFiles::makeDesign(m_elsewhere + "/Downloads", "Far.svxDesign");
-        m_dialogs.answerPath(m_elsewhere + "/Downloads");
-        m_window->Toolbar11_Action("Designs");
-        QVERIFY(!m_window->uninstalledList->isHidden());
-    }
-
-    // Selects the row whose path ends in relative, opening the design row
-    // first when needed, with the list focused (so it is the current list).
-    void select(FileLister *list, const QString &relative)
-    {
-        list->setFocus();
-        Globals::theBox = list;
-        const QString design = relative.section('/', 0, 0);
-        for (int row = 0; row < list->rowCount(); ++row) {
-            if (list->cellText(row, 0) == design && relative.contains('/') && !list->isExpanded(row))
-                list->setExpanded(row, true);
-        }
-        for (int row = 0; row < list->rowCount(); ++row) {
-            if (list->cellText(row, 1).endsWith("/" + relative)) {
-                list->setSelectedRow(row);
-                return;
-            }
-        }
-        QFAIL(qPrintable("no row for " + relative));
-    }
-
     ScriptedDialogs m_dialogs;
-    std::unique_ptr<App> m_app;
-    QPointer<Window1> m_window;
+    MainWindowFixture m_window;
     QString m_installed;
     QString m_user;
     QString m_elsewhere;
