@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "ScriptedDialogs.h"
 #include "app/Globals.h"
 #include "mainwindow/MenuBar1.h"
@@ -56,15 +57,6 @@ QStringList entriesOf(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-int rowOf(const FileLister *list, const QString &path)
-{
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (list->cellText(row, 1) == path)
-            return row;
-    }
-    return -1;
-}
-
 } // namespace
 
 // Replacing a picture of a user design from the main window, with the file
@@ -74,39 +66,31 @@ class ImageReplacementTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        FileTypes1::buildFileTypes();
-        setDialogs(&m_dialogs);
-    }
-
-    void cleanupTestCase() { setDialogs(nullptr); }
+    void initTestCase() { FileTypes1::buildFileTypes(); }
 
     void init()
     {
         m_dialogs.clear();
         m_root = std::make_unique<QTemporaryDir>();
+        QDir(Paths::applicationsFolder()).removeRecursively();
         QDir(Paths::userDesignsFolder()).removeRecursively();
         m_design = TestFiles::makeDesign(Paths::userDesignsFolder(), "Mine.svxDesign");
         m_images = m_design + "/images";
         m_old = png(QSize(100, 50), Qt::blue);
         QVERIFY(TestFiles::write(m_images + "/logo.png", m_old));
-        const QString sandvox = m_root->filePath("Sandvox.app");
-        TestFiles::makeDesign(sandvox + "/Contents/Designs", "Shipped.svxDesign");
-        QVERIFY(TestFiles::write(sandvox + "/Contents/Designs/Shipped.svxDesign/logo.png", m_old));
+        const QString shipped
+            = TestFiles::makeDesign(MainWindowFixture::installedDesigns(), "Shipped.svxDesign");
+        QVERIFY(TestFiles::write(shipped + "/logo.png", m_old));
         prefsDict() = PrefsDictionary();
-        prefsDict().setText(PrefKey::gSVLocation, sandvox);
 
-        m_window = std::make_unique<Window1>(new MenuBar1);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_window.open(m_dialogs));
     }
 
     void cleanup()
     {
-        if (m_window)
+        if (m_window.window())
             m_window->close();
-        m_window.reset();
+        m_window.close();
         Globals::theBox = nullptr;
     }
 
@@ -294,7 +278,7 @@ private Q_SLOTS:
         // The list shows the folder afresh and selects the new picture.
         FileLister *list = m_window->ListBox2;
         QCOMPARE(list->cellText(list->selectedRow(), 1), logo);
-        QVERIFY(rowOf(list, m_images + "/logo_original.png") >= 0);
+        QVERIFY(MainWindowFixture::rowOfPath(list, m_images + "/logo_original.png") >= 0);
     }
 
     void secondReplacementKeepsTheFirstBackup()
@@ -347,7 +331,7 @@ private Q_SLOTS:
         selectLogo();
         FileLister *list = m_window->ListBox2;
         for (const QString &path : { m_images, m_design }) {
-            list->setSelectedRow(rowOf(list, path));
+            list->setSelectedRow(MainWindowFixture::rowOfPath(list, path));
             m_window->Toolbar11_Action("Replace");
         }
         QVERIFY(m_dialogs.shown().isEmpty());
@@ -389,15 +373,11 @@ private Q_SLOTS:
 
         selectLogo();
         if (selected == "css")
-            m_window->ListBox2->setSelectedRow(rowOf(m_window->ListBox2, m_design + "/main.css"));
-        const QString shipped
-            = prefsDict().text(PrefKey::gSVLocation) + "/Contents/Designs/Shipped.svxDesign";
+            QVERIFY(m_window.selectPath(m_window->ListBox2, m_design + "/main.css"));
+        const QString shipped = MainWindowFixture::installedDesigns() + "/Shipped.svxDesign";
         if (list == "installed") {
-            FileLister *installed = m_window->ListBox1;
-            installed->setExpanded(rowOf(installed, shipped), true);
-            installed->setSelectedRow(rowOf(installed, shipped + "/logo.png"));
-            QVERIFY(installed->selectedRow() >= 0);
-            Globals::theBox = installed;
+            QVERIFY(m_window.selectPath(m_window->ListBox1, shipped + "/logo.png"));
+            QCOMPARE(Globals::theBox, m_window->ListBox1);
         }
 
         QMimeData mime;
@@ -535,24 +515,11 @@ private Q_SLOTS:
 
 private:
     // Opens the design and its images folder in the user list and selects logo.png there.
-    void selectLogo()
-    {
-        FileLister *list = m_window->ListBox2;
-        Globals::theBox = list;
-        const int design = rowOf(list, m_design);
-        QVERIFY(design >= 0);
-        list->setExpanded(design, true);
-        const int folder = rowOf(list, m_images);
-        QVERIFY(folder >= 0);
-        list->setExpanded(folder, true);
-        const int logo = rowOf(list, m_images + "/logo.png");
-        QVERIFY(logo >= 0);
-        list->setSelectedRow(logo);
-    }
+    void selectLogo() { QVERIFY(m_window.selectPath(m_window->ListBox2, m_images + "/logo.png")); }
 
     ScriptedDialogs m_dialogs;
     std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<Window1> m_window;
+    MainWindowFixture m_window;
     QString m_design;
     QString m_images;
     QByteArray m_old;
