@@ -1,5 +1,7 @@
 #include "CraftedPictures.h"
+#include "MainWindowFixture.h"
 #include "ScriptedDialogs.h"
+#include "SpecialFiles.h"
 #include "TestFiles.h"
 #include "app/App.h"
 #include "app/Globals.h"
@@ -48,25 +50,6 @@ bool makeLargePicture(const QString &path, QSize size, QImage::Format format)
     QImage picture(size, format);
     picture.fill(QColor(40, 160, 60));
     return picture.save(path);
-}
-
-bool makeFifo(const QString &path)
-{
-    return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
-}
-
-bool makeSocket(const QString &path)
-{
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    if (listener < 0 || native.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    const bool bound = ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(listener);
-    return bound;
 }
 
 QColor shownColourAt(QWidget *widget, QPoint point)
@@ -120,18 +103,16 @@ private Q_SLOTS:
 
 private:
     static QString userDesign() { return Paths::userDesignsFolder() + '/' + hostile; }
-    static QString installedFolder() { return Paths::applicationsFolder() + "/Sandvox.app/Contents/Designs"; }
-    FileLister *listNamed(const QString &name) const;
-    // Selects the row whose path ends in "/relative", opening its design's row.
-    bool select(FileLister *list, const QString &relative);
+    // The list of that name; the uninstalled list is first shown as the user
+    // shows it, over the others. Null when it could not be shown.
+    FileLister *shownList(const QString &name);
     QString message() const { return m_window->Canvas1->message(); }
     bool enabled(ToolbarItem item) const { return m_window->toolbarStates().isEnabled(item); }
 
     QTemporaryDir m_elsewhere;
     QString m_uninstalled;
     ScriptedDialogs m_dialogs;
-    std::unique_ptr<App> m_app;
-    Window1 *m_window = nullptr;
+    MainWindowFixture m_window;
 };
 
 void HostileFilesTest::initTestCase()
@@ -143,11 +124,11 @@ void HostileFilesTest::initTestCase()
     const QString file = design + '/';
 
     QVERIFY(TestFiles::write(file + "main.css", "body {}\n"));
-    QVERIFY(makeFifo(file + "fifo.css"));
-    QVERIFY(makeFifo(file + ".pipe"));
+    QVERIFY(SpecialFiles::makeFifo(file + "fifo.css"));
+    QVERIFY(SpecialFiles::makeFifo(file + ".pipe"));
     QVERIFY(QFile::link(".pipe", file + "link-to-fifo.css"));
     QVERIFY(QFile::link(".pipe", file + "link-to-fifo.png"));
-    QVERIFY(makeSocket(file + "socket.png"));
+    QVERIFY(SpecialFiles::makeSocket(file + "socket.png"));
     QVERIFY(QFile::link("/dev/zero", file + "device.jpg"));
     QVERIFY(QFile::link("main.css", file + "inside-link.css"));
 
@@ -171,9 +152,9 @@ void HostileFilesTest::initTestCase()
     const auto thumbnailDesign = [](const QString &folder, const char *name) {
         return TestFiles::makeDesign(folder, QString::fromUtf8(name)) + '/';
     };
-    for (const QString &folder : { Paths::userDesignsFolder(), installedFolder() }) {
-        QVERIFY(makeFifo(thumbnailDesign(folder, "FifoTiff.svxDesign") + "thumbnail.tiff"));
-        QVERIFY(makeFifo(thumbnailDesign(folder, "FifoPng.svxDesign") + "thumbnail.png"));
+    for (const QString &folder : { Paths::userDesignsFolder(), MainWindowFixture::installedDesigns() }) {
+        QVERIFY(SpecialFiles::makeFifo(thumbnailDesign(folder, "FifoTiff.svxDesign") + "thumbnail.tiff"));
+        QVERIFY(SpecialFiles::makeFifo(thumbnailDesign(folder, "FifoPng.svxDesign") + "thumbnail.png"));
         QVERIFY(TestFiles::write(thumbnailDesign(folder, "BombThumb.svxDesign") + "thumbnail.png",
             progressiveJpegDeclaring({ 40000, 40000 }, QImage::Format_RGB32)));
     }
@@ -182,7 +163,7 @@ void HostileFilesTest::initTestCase()
     QVERIFY(wide.save(thumbnailDesign(Paths::userDesignsFolder(), "Wide.svxDesign") + "thumbnail.png"));
 
     m_uninstalled = m_elsewhere.filePath("uninstalled");
-    QVERIFY(makeFifo(thumbnailDesign(m_uninstalled, "FifoPng.svxDesign") + "thumbnail.png"));
+    QVERIFY(SpecialFiles::makeFifo(thumbnailDesign(m_uninstalled, "FifoPng.svxDesign") + "thumbnail.png"));
     QVERIFY(TestFiles::write(thumbnailDesign(m_uninstalled, "BombThumb.svxDesign") + "thumbnail.png",
         progressiveJpegDeclaring({ 40000, 40000 }, QImage::Format_RGB32)));
 
@@ -221,52 +202,22 @@ void HostileFilesTest::init()
     // Whatever would block for good fails here instead.
     ::alarm(60);
     m_dialogs.clear();
-    setDialogs(&m_dialogs);
     prefsDict() = PrefsDictionary();
-    m_app = std::make_unique<App>();
-    m_app->Event_Open();
-    m_window = m_app->mainWindow();
-    QVERIFY(m_window);
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QVERIFY(m_window.open(m_dialogs));
 }
 
 void HostileFilesTest::cleanup()
 {
-    m_app.reset();
-    m_window = nullptr;
-    setDialogs(nullptr);
+    m_window.close();
     ::alarm(0);
 }
 
-FileLister *HostileFilesTest::listNamed(const QString &name) const
+FileLister *HostileFilesTest::shownList(const QString &name)
 {
-    return m_window->findChild<FileLister *>(name);
-}
-
-bool HostileFilesTest::select(FileLister *list, const QString &relative)
-{
-    // The uninstalled list is shown as the user shows it, over the others.
-    if (list == m_window->uninstalledList && list->isHidden()) {
-        m_dialogs.answerPath(m_uninstalled);
-        m_window->Toolbar11_Action("Designs");
-        if (list->isHidden())
-            return false;
-    }
-    list->setFocus();
-    const QString design = relative.section('/', 0, 0);
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (list->cellText(row, 0) == design && relative.contains('/') && !list->isExpanded(row))
-            list->setExpanded(row, true);
-    }
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (list->cellText(row, 1).endsWith('/' + relative)) {
-            list->setSelectedRow(row);
-            return list->selectedRow() == row;
-        }
-    }
-    qWarning() << "no row for" << relative;
-    return false;
+    FileLister *list = m_window->findChild<FileLister *>(name);
+    if (list == m_window->uninstalledList && list->isHidden() && !m_window.openUninstalled(m_uninstalled))
+        return nullptr;
+    return list;
 }
 
 void HostileFilesTest::bombsAreNeverDecoded_data()
@@ -304,8 +255,10 @@ void HostileFilesTest::bombsAreNeverDecoded()
     QFETCH(QString, list);
     QFETCH(QString, item);
     QFETCH(QString, shown);
+    FileLister *lister = shownList(list);
+    QVERIFY(lister);
     const long before = peakKilobytes();
-    QVERIFY(select(listNamed(list), item));
+    QVERIFY(m_window.select(lister, item));
     QTRY_VERIFY(!m_window->decodingPicture());
     QCoreApplication::processEvents();
     const long after = peakKilobytes();
@@ -343,7 +296,9 @@ void HostileFilesTest::nothingButRegularFilesIsOpened()
     QFETCH(QString, list);
     QFETCH(QString, item);
     QFETCH(QString, kind);
-    QVERIFY(select(listNamed(list), item));
+    FileLister *lister = shownList(list);
+    QVERIFY(lister);
+    QVERIFY(m_window.select(lister, item));
     // The row is an other file, shown as one that cannot be read, and why.
     QVERIFY(!enabled(ToolbarItem::EditImage));
     QVERIFY(!enabled(ToolbarItem::Replace));
@@ -376,7 +331,9 @@ void HostileFilesTest::thumbnailsThatAreNotFilesShowTheFolder()
 {
     QFETCH(QString, list);
     QFETCH(QString, design);
-    QVERIFY(select(listNamed(list), design));
+    FileLister *lister = shownList(list);
+    QVERIFY(lister);
+    QVERIFY(m_window.select(lister, design));
     QVERIFY(!m_window->decodingPicture());
     if (list == "uninstalledList") {
         // That list shows a design's thumbnail or leaves the preview as it was.
@@ -413,7 +370,7 @@ void HostileFilesTest::picturesThatCannotBeShownSayWhy()
         QVERIFY(makeLargePicture(userDesign() + '/' + item, { 9000, 9000 }, QImage::Format_Grayscale8));
     QFETCH(QString, shown);
     QFETCH(QString, sizeLabel);
-    QVERIFY(select(m_window->ListBox2, QString(hostile) + '/' + item));
+    QVERIFY(m_window.select(m_window->ListBox2, QString(hostile) + '/' + item));
     QTRY_VERIFY(!m_window->decodingPicture());
     QTRY_COMPARE(message(), shown);
     QVERIFY(!m_window->Canvas1->picture());
@@ -437,7 +394,7 @@ void HostileFilesTest::picturesThatCannotBeShownSayWhy()
 void HostileFilesTest::largePicturesDecodeAwayFromTheWindow()
 {
     QVERIFY(makeLargePicture(userDesign() + "/large.png", { 5000, 5000 }, QImage::Format_RGB32));
-    QVERIFY(select(m_window->ListBox2, QString(hostile) + "/large.png"));
+    QVERIFY(m_window.select(m_window->ListBox2, QString(hostile) + "/large.png"));
     // Within the budget: previewed, scaled, with its own size in the label,
     // and decoded while the window goes on.
     QCOMPARE(m_window->StaticText3->text(), QString("Actual Image Size: 5000 x 5000"));
@@ -456,8 +413,8 @@ void HostileFilesTest::largePicturesDecodeAwayFromTheWindow()
 void HostileFilesTest::aNewerSelectionWinsOverAnOlderDecode()
 {
     QVERIFY(makeLargePicture(userDesign() + "/large.png", { 5000, 5000 }, QImage::Format_RGB32));
-    QVERIFY(select(m_window->ListBox2, QString(hostile) + "/large.png"));
-    QVERIFY(select(m_window->ListBox2, QString(hostile) + "/banner.png"));
+    QVERIFY(m_window.select(m_window->ListBox2, QString(hostile) + "/large.png"));
+    QVERIFY(m_window.select(m_window->ListBox2, QString(hostile) + "/banner.png"));
     const Picture banner = m_window->Canvas1->picture();
     QVERIFY(banner);
     QCOMPARE(banner->pixelColor(0, 0), QColor(220, 30, 30));
@@ -479,7 +436,7 @@ void HostileFilesTest::picturesAreRefittedWhenThePreviewGrows()
 {
     QFETCH(QString, item);
     QFETCH(QSize, picture);
-    QVERIFY(select(m_window->ListBox2, item));
+    QVERIFY(m_window.select(m_window->ListBox2, item));
     QVERIFY(m_window->Canvas1->picture());
     const QSize small = m_window->Canvas1->picture()->size();
     QVERIFY(small.width() <= m_window->Canvas1->width());
@@ -505,7 +462,7 @@ void HostileFilesTest::picturesAreRefittedWhenThePreviewGrows()
 
 void HostileFilesTest::clearingTheUserSelectionRepaintsTheSplash()
 {
-    QVERIFY(select(m_window->ListBox2, QString(hostile) + "/banner.png"));
+    QVERIFY(m_window.select(m_window->ListBox2, QString(hostile) + "/banner.png"));
     const QPoint middle(m_window->Canvas1->width() / 2, m_window->Canvas1->height() / 2);
     QTRY_COMPARE(shownColourAt(m_window->Canvas1, middle), QColor(220, 30, 30));
     m_window->ListBox2->setSelectedRow(-1);
@@ -554,13 +511,13 @@ void HostileFilesTest::splitterKeepsItsLimitsAtEverySize()
 
 void HostileFilesTest::linksAreMarkedAndNameTheirTarget()
 {
-    QVERIFY(select(m_window->ListBox2, QString(hostile) + "/main.css"));
+    QVERIFY(m_window.select(m_window->ListBox2, QString(hostile) + "/main.css"));
     const QImage plain = m_window->ListBox2->itemAtRow(m_window->ListBox2->selectedRow())
                              ->icon(0)
                              .pixmap(FileIcons::pictureSize, FileIcons::rowIconHeight)
                              .toImage();
     QCOMPARE(m_window->StaticText3->text(), QString());
-    QVERIFY(select(m_window->ListBox2, QString(hostile) + "/inside-link.css"));
+    QVERIFY(m_window.select(m_window->ListBox2, QString(hostile) + "/inside-link.css"));
     const QImage linked = m_window->ListBox2->itemAtRow(m_window->ListBox2->selectedRow())
                               ->icon(0)
                               .pixmap(FileIcons::pictureSize, FileIcons::rowIconHeight)
@@ -577,30 +534,30 @@ void HostileFilesTest::namesThatAreNotUtf8AreListedAndExplained()
 {
     const QString replacement(QChar::ReplacementCharacter);
     FileLister *list = m_window->ListBox2;
-    QVERIFY(select(list, "Caf" + replacement + ".svxDesign"));
+    QVERIFY(m_window.select(list, "Caf" + replacement + ".svxDesign"));
     QVERIFY2(message().contains("is not valid text"), qPrintable(message()));
     QVERIFY(message().contains("Caf" + replacement + ".svxDesign"));
     QVERIFY(!m_window->EditField1->isVisible());
 
-    QVERIFY(select(list, QString(hostile) + "/lone" + replacement + ".css"));
+    QVERIFY(m_window.select(list, QString(hostile) + "/lone" + replacement + ".css"));
     QVERIFY2(message().contains("is not valid text"), qPrintable(message()));
     QVERIFY(!m_window->EditField1->isVisible());
     // The rows around it are still what they are.
-    QVERIFY(select(list, QString(hostile) + "/main.css"));
+    QVERIFY(m_window.select(list, QString(hostile) + "/main.css"));
     QCOMPARE(m_window->EditField1->toPlainText(), QString("body {}\n"));
 }
 
 void HostileFilesTest::aLinkToADesignIsListedAsADesign()
 {
     FileLister *list = m_window->ListBox2;
-    QVERIFY(select(list, "Linked.svxDesign"));
+    QVERIFY(m_window.select(list, "Linked.svxDesign"));
     const int row = list->selectedRow();
     QVERIFY(list->isFolderRow(row));
     QCOMPARE(m_window->Canvas1->picture(), Pictures::folderLRG());
     QVERIFY(enabled(ToolbarItem::Duplicate));
     QCOMPARE(m_window->getType(), QString("theme"));
     QVERIFY2(m_window->StaticText3->text().contains("link to"), qPrintable(m_window->StaticText3->text()));
-    QVERIFY(select(list, "Linked.svxDesign/Info.plist"));
+    QVERIFY(m_window.select(list, "Linked.svxDesign/Info.plist"));
     QVERIFY(m_window->EditField1->toPlainText().contains("Elsewhere"));
 }
 
@@ -618,7 +575,7 @@ void HostileFilesTest::foldersThatCannotBeReadSayWhy()
 {
     QFETCH(QString, item);
     QFETCH(QString, name);
-    QVERIFY(select(m_window->ListBox2, item));
+    QVERIFY(m_window.select(m_window->ListBox2, item));
     QCOMPARE(message(),
         QString("“%1” can't be read. You don't have permission to read it (its permissions are 0000).")
             .arg(name));
