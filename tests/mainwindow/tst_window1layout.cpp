@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "app/App.h"
@@ -77,28 +78,12 @@ private Q_SLOTS:
     void screenshotShowsTheSplash();
 
 private:
-    static QString sandvox() { return Paths::applicationsFolder() + "/Sandvox.app"; }
-    static QString installedFolder() { return sandvox() + "/Contents/Designs"; }
-
-    Window1 *window() const { return m_app->mainWindow(); }
-    QWidget *content() const { return window()->centralWidget(); }
-    QWidget *control(const QString &name) const { return window()->findChild<QWidget *>(name); }
-    FileLister *list(const QString &name) const { return window()->findChild<FileLister *>(name); }
-
-    // Resizes the window so that its content gets this size.
-    bool resizeContent(QSize size);
-    // Gives the list the keyboard focus the way a click does.
-    bool focusList(FileLister *list);
-    static int rowNamed(const FileLister *list, const QString &name);
-    static QStringList rowNames(const FileLister *list);
-    // Selects the row of a design, or of an item inside it ("alpha.svxDesign/main.css"),
-    // opening the design's row first.
-    static bool selectItem(FileLister *list, const QString &item);
-    // The toolbar buttons a user can click, by item name, in toolbar order.
-    QStringList enabledButtons() const;
+    QWidget *content() const { return m_window->centralWidget(); }
+    QWidget *control(const QString &name) const { return m_window->findChild<QWidget *>(name); }
+    FileLister *list(const QString &name) const { return m_window->findChild<FileLister *>(name); }
 
     ScriptedDialogs m_dialogs;
-    std::unique_ptr<App> m_app;
+    MainWindowFixture m_window;
 };
 
 void Window1LayoutTest::initTestCase()
@@ -107,9 +92,10 @@ void Window1LayoutTest::initTestCase()
     QDir(Paths::userDesignsFolder()).removeRecursively();
 
     for (const char *name : { "Zephyr.svxDesign", "aurora.svxDesign", "Meadow.svxDesign" })
-        QVERIFY(QFileInfo::exists(TestFiles::makeDesign(installedFolder(), name)));
-    QVERIFY(TestFiles::write(installedFolder() + "/Read Me.txt", "Designs shipped with Sandvox.\n"));
-    QVERIFY(QDir().mkpath(installedFolder() + "/Extras"));
+        QVERIFY(QFileInfo::exists(TestFiles::makeDesign(MainWindowFixture::installedDesigns(), name)));
+    QVERIFY(TestFiles::write(
+        MainWindowFixture::installedDesigns() + "/Read Me.txt", "Designs shipped with Sandvox.\n"));
+    QVERIFY(QDir().mkpath(MainWindowFixture::installedDesigns() + "/Extras"));
 
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(200, 60, 40));
@@ -126,98 +112,31 @@ void Window1LayoutTest::initTestCase()
 void Window1LayoutTest::init()
 {
     m_dialogs.clear();
-    setDialogs(&m_dialogs);
     prefsDict() = PrefsDictionary();
     QDir(Paths::preferencesFolder()).removeRecursively();
     Globals::theBox = nullptr;
-    m_app = std::make_unique<App>();
-    m_app->Event_Open();
-    QVERIFY(window());
-    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    QVERIFY(m_window.open(m_dialogs, MainWindowFixture::Wait::Exposed));
     // Sandvox is where it is expected, so nothing asks for it; the editor
     // applications may be reported missing, which is all a dialog may say.
-    QVERIFY(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).isEmpty());
-    QVERIFY(m_dialogs.shownOfKind(ScriptedDialogs::Kind::ChooseFile).isEmpty());
+    for (const ScriptedDialogs::Shown &shown : m_window.shownAtStart()) {
+        QVERIFY2(
+            shown.kind != ScriptedDialogs::Kind::Alert && shown.kind != ScriptedDialogs::Kind::ChooseFile,
+            qPrintable(shown.message));
+    }
 }
 
 void Window1LayoutTest::cleanup()
 {
-    m_app.reset();
-    setDialogs(nullptr);
-}
-
-bool Window1LayoutTest::resizeContent(QSize size)
-{
-    const QSize chrome = window()->size() - content()->size();
-    window()->resize(size + chrome);
-    return QTest::qWaitFor([&] { return content()->size() == size; });
-}
-
-bool Window1LayoutTest::focusList(FileLister *list)
-{
-    window()->activateWindow();
-    if (!QTest::qWaitForWindowActive(window()))
-        return false;
-    list->setFocus(Qt::MouseFocusReason);
-    return list->hasFocus() && Globals::theBox == list;
-}
-
-int Window1LayoutTest::rowNamed(const FileLister *list, const QString &name)
-{
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (list->cellText(row, 0) == name)
-            return row;
-    }
-    return -1;
-}
-
-QStringList Window1LayoutTest::rowNames(const FileLister *list)
-{
-    QStringList names;
-    for (int row = 0; row < list->rowCount(); ++row)
-        names << list->cellText(row, 0);
-    return names;
-}
-
-bool Window1LayoutTest::selectItem(FileLister *list, const QString &item)
-{
-    const QStringList parts = item.split('/');
-    const int designRow = rowNamed(list, parts.first());
-    if (designRow < 0)
-        return false;
-    int row = designRow;
-    if (parts.size() > 1) {
-        list->setExpanded(designRow, true);
-        row = -1;
-        for (int child = designRow + 1; child < list->rowCount() && row < 0; ++child) {
-            if (list->cellText(child, 1) == list->cellText(designRow, 1) + '/' + parts.last())
-                row = child;
-        }
-        if (row < 0)
-            return false;
-    }
-    list->setSelectedRow(row);
-    return list->selectedRow() == row;
-}
-
-QStringList Window1LayoutTest::enabledButtons() const
-{
-    QStringList names;
-    for (QAction *action : window()->Toolbar11->actions()) {
-        auto *button = qobject_cast<QToolButton *>(window()->Toolbar11->widgetForAction(action));
-        if (button && button->isEnabled())
-            names << action->objectName();
-    }
-    return names;
+    m_window.close();
 }
 
 void Window1LayoutTest::opensShowingTheDesignsAndTheSplash()
 {
-    Window1 *w = window();
+    Window1 *w = m_window.window();
     QCOMPARE(w->windowTitle(), QString("Kestrelbox"));
-    QCOMPARE(
-        rowNames(w->ListBox1), QStringList({ "aurora.svxDesign", "Meadow.svxDesign", "Zephyr.svxDesign" }));
-    QCOMPARE(rowNames(w->ListBox2), QStringList({ "alpha.svxDesign", "Beta.svxDesign" }));
+    QCOMPARE(MainWindowFixture::rowNames(w->ListBox1),
+        QStringList({ "aurora.svxDesign", "Meadow.svxDesign", "Zephyr.svxDesign" }));
+    QCOMPARE(MainWindowFixture::rowNames(w->ListBox2), QStringList({ "alpha.svxDesign", "Beta.svxDesign" }));
     QCOMPARE(w->ListBox2->cellText(0, 1), Paths::userDesignsFolder() + "/alpha.svxDesign");
     QCOMPARE(w->ListBox1->selectedRow(), -1);
     QCOMPARE(w->ListBox2->selectedRow(), -1);
@@ -239,12 +158,13 @@ void Window1LayoutTest::opensShowingTheDesignsAndTheSplash()
     QCOMPARE(w->Canvas1->picture(), Pictures::kstlsplash());
     QVERIFY(!w->Canvas1->picture()->isNull());
 
-    QCOMPARE(enabledButtons(), QStringList({ "Colors", "Designs", "Sandvox" }));
+    QCOMPARE(m_window.enabledToolbarButtons(), QStringList({ "Colors", "Designs", "Sandvox" }));
     for (QAction *item : w->Toolbar11->itemCommands())
         QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
 
     QVERIFY(w->Timer1->isSingleShot());
     QCOMPARE(w->Timer1->interval(), 10);
+    QVERIFY(m_window.unansweredAtStart().isEmpty());
     QVERIFY(m_dialogs.unanswered().isEmpty());
 }
 
@@ -327,7 +247,7 @@ void Window1LayoutTest::toolbarItemsInOrder()
     QFETCH(QString, iconFile);
     QFETCH(bool, flexible);
 
-    Toolbar1 *toolbar = window()->Toolbar11;
+    Toolbar1 *toolbar = m_window->Toolbar11;
     const QList<QAction *> items = toolbar->actions();
     QCOMPARE(items.size(), 14);
     QAction *item = items.at(position);
@@ -372,10 +292,10 @@ void Window1LayoutTest::toolbarItemsInOrder()
 
 void Window1LayoutTest::flexibleSpacePushesSandvoxToTheEnd()
 {
-    Toolbar1 *toolbar = window()->Toolbar11;
+    Toolbar1 *toolbar = m_window->Toolbar11;
     QList<int> gaps;
     for (const int width : { 857, 900, 1200 }) {
-        QVERIFY(resizeContent(QSize(width, 529)));
+        QVERIFY(m_window.resizeContent(QSize(width, 529)));
         // Even at the smallest width no button is pushed into an overflow menu.
         for (QAction *action : toolbar->actions())
             QVERIFY2(toolbar->widgetForAction(action)->isVisible(), qPrintable(action->objectName()));
@@ -395,7 +315,7 @@ void Window1LayoutTest::flexibleSpacePushesSandvoxToTheEnd()
 void Window1LayoutTest::opensAtTheDesignSize()
 {
     QCOMPARE(content()->size(), QSize(900, 529));
-    QCOMPARE(window()->maximumSize(), QSize(32000, 32000));
+    QCOMPARE(m_window->maximumSize(), QSize(32000, 32000));
 }
 
 void Window1LayoutTest::controlsFollowTheirEdges_data()
@@ -439,26 +359,26 @@ void Window1LayoutTest::controlsFollowTheirEdges()
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget(), content());
 
-    QVERIFY(resizeContent(QSize(900, 529)));
+    QVERIFY(m_window.resizeContent(QSize(900, 529)));
     QCOMPARE(widget->geometry(), designed);
-    QVERIFY(resizeContent(QSize(1100, 629)));
+    QVERIFY(m_window.resizeContent(QSize(1100, 629)));
     QCOMPARE(widget->geometry(), resized);
     // Back to the design size, every control is where it was designed.
-    QVERIFY(resizeContent(QSize(900, 529)));
+    QVERIFY(m_window.resizeContent(QSize(900, 529)));
     QCOMPARE(widget->geometry(), designed);
 }
 
 void Window1LayoutTest::contentCannotShrinkBelowTheMinimum()
 {
-    window()->resize(100, 100);
+    m_window->resize(100, 100);
     QVERIFY(QTest::qWaitFor([&] { return content()->width() < 900; }));
     QCOMPARE(content()->size(), QSize(857, 400));
     // The preview and the size label keep their distances at the smallest size.
-    QCOMPARE(window()->Canvas1->geometry(), QRect(368, 34, 455, 299));
-    QCOMPARE(window()->StaticText3->geometry(), QRect(570, 343, 253, 20));
+    QCOMPARE(m_window->Canvas1->geometry(), QRect(368, 34, 455, 299));
+    QCOMPARE(m_window->StaticText3->geometry(), QRect(570, 343, 253, 20));
     // The user list keeps its 150 pixels: the bar moves up to leave them.
-    QCOMPARE(window()->ListBox2->geometry(), QRect(0, 223, 337, 150));
-    QCOMPARE(window()->WindowSplitter1->geometry(), QRect(0, 213, 337, 8));
+    QCOMPARE(m_window->ListBox2->geometry(), QRect(0, 223, 337, 150));
+    QCOMPARE(m_window->WindowSplitter1->geometry(), QRect(0, 213, 337, 8));
 }
 
 void Window1LayoutTest::splitterSharesTheHeight_data()
@@ -481,7 +401,7 @@ void Window1LayoutTest::splitterSharesTheHeight()
     QFETCH(int, requestedTop);
     QFETCH(int, installedHeight);
     QFETCH(int, userTop);
-    Window1 *w = window();
+    Window1 *w = m_window.window();
     const QRect installedHeader = w->Canvas3->geometry();
     const QRect installedCaption = w->StaticText1->geometry();
 
@@ -502,7 +422,7 @@ void Window1LayoutTest::splitterSharesTheHeight()
 
 void Window1LayoutTest::draggingTheSplitter()
 {
-    Window1 *w = window();
+    Window1 *w = m_window.window();
     WindowSplitter *bar = w->WindowSplitter1;
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(100, 4));
     QTest::mouseMove(bar, QPoint(100, 4 - 60));
@@ -522,11 +442,11 @@ void Window1LayoutTest::draggingTheSplitter()
 
 void Window1LayoutTest::splitterPositionSurvivesResizing()
 {
-    Window1 *w = window();
+    Window1 *w = m_window.window();
     w->WindowSplitter1->moveBarTo(180);
     QCOMPARE(w->ListBox2->y(), 190);
 
-    QVERIFY(resizeContent(QSize(1100, 629)));
+    QVERIFY(m_window.resizeContent(QSize(1100, 629)));
     QCOMPARE(w->ListBox1->geometry(), QRect(0, 0, 337, 180));
     QCOMPARE(w->WindowSplitter1->geometry(), QRect(0, 180, 337, 8));
     QCOMPARE(w->ListBox2->geometry(), QRect(0, 190, 337, 412));
@@ -538,7 +458,7 @@ void Window1LayoutTest::splitterPositionSurvivesResizing()
     // the bottom bar.
     w->WindowSplitter1->moveBarTo(300);
     QCOMPARE(w->ListBox2->geometry(), QRect(0, 310, 337, 292));
-    QVERIFY(resizeContent(QSize(900, 529)));
+    QVERIFY(m_window.resizeContent(QSize(900, 529)));
     QCOMPARE(w->ListBox1->geometry(), QRect(0, 0, 337, 300));
     QCOMPARE(w->ListBox2->geometry(), QRect(0, 310, 337, 192));
     QCOMPARE(w->Canvas4->y(), 311);
@@ -553,30 +473,33 @@ void Window1LayoutTest::splitterPositionSurvivesResizing()
 void Window1LayoutTest::toolbarFollowsTheUserList()
 {
     const QStringList always { "Colors", "Designs", "Sandvox" };
-    Window1 *w = window();
+    Window1 *w = m_window.window();
     FileLister *user = w->ListBox2;
 
-    QVERIFY(focusList(user));
-    QCOMPARE(enabledButtons(), always);
+    QVERIFY(m_window.focusList(user));
+    QCOMPARE(m_window.enabledToolbarButtons(), always);
 
-    QVERIFY(selectItem(user, "alpha.svxDesign"));
-    QCOMPARE(enabledButtons(), QStringList({ "Duplicate", "Reveal", "Rename", "Delete" }) + always);
+    QVERIFY(m_window.select(user, "alpha.svxDesign", MainWindowFixture::Focus::Leave));
+    QCOMPARE(m_window.enabledToolbarButtons(),
+        QStringList({ "Duplicate", "Reveal", "Rename", "Delete" }) + always);
 
-    QVERIFY(selectItem(user, "alpha.svxDesign/main.css"));
+    QVERIFY(m_window.select(user, "alpha.svxDesign/main.css", MainWindowFixture::Focus::Leave));
     QVERIFY(w->EditField1->isVisible());
-    QCOMPARE(enabledButtons(), QStringList({ "Reveal", "Rename", "Delete", "EditText" }) + always);
+    QCOMPARE(
+        m_window.enabledToolbarButtons(), QStringList({ "Reveal", "Rename", "Delete", "EditText" }) + always);
 
-    QVERIFY(selectItem(user, "alpha.svxDesign/logo.png"));
+    QVERIFY(m_window.select(user, "alpha.svxDesign/logo.png", MainWindowFixture::Focus::Leave));
     QVERIFY(w->Canvas1->isVisible());
     QVERIFY(!w->EditField1->isVisible());
-    QCOMPARE(
-        enabledButtons(), QStringList({ "Reveal", "Rename", "Delete", "EditImage", "Replace" }) + always);
+    QCOMPARE(m_window.enabledToolbarButtons(),
+        QStringList({ "Reveal", "Rename", "Delete", "EditImage", "Replace" }) + always);
 
-    QVERIFY(selectItem(user, "Beta.svxDesign"));
-    QCOMPARE(enabledButtons(), QStringList({ "Duplicate", "Reveal", "Rename", "Delete" }) + always);
+    QVERIFY(m_window.select(user, "Beta.svxDesign", MainWindowFixture::Focus::Leave));
+    QCOMPARE(m_window.enabledToolbarButtons(),
+        QStringList({ "Duplicate", "Reveal", "Rename", "Delete" }) + always);
 
     user->setSelectedRow(-1);
-    QCOMPARE(enabledButtons(), always);
+    QCOMPARE(m_window.enabledToolbarButtons(), always);
     // What the window shows agrees with what it reports.
     QCOMPARE(w->toolbarStates(), ToolbarStates::allDisabled());
 }
@@ -595,24 +518,25 @@ void Window1LayoutTest::installedListOnlyOffersDuplicate()
     QFETCH(QString, userItem);
     QFETCH(bool, duplicateBefore);
     const QStringList always { "Colors", "Designs", "Sandvox" };
-    Window1 *w = window();
+    Window1 *w = m_window.window();
 
-    QVERIFY(focusList(w->ListBox2));
-    QVERIFY(selectItem(w->ListBox2, userItem));
+    QVERIFY(m_window.focusList(w->ListBox2));
+    QVERIFY(m_window.select(w->ListBox2, userItem, MainWindowFixture::Focus::Leave));
     QCOMPARE(w->Toolbar11->Duplicate->isEnabled(), duplicateBefore);
 
     // Taking the focus turns off everything but Duplicate, which stays as it was.
-    QVERIFY(focusList(w->ListBox1));
-    QCOMPARE(enabledButtons(), (duplicateBefore ? QStringList { "Duplicate" } : QStringList()) + always);
+    QVERIFY(m_window.focusList(w->ListBox1));
+    QCOMPARE(m_window.enabledToolbarButtons(),
+        (duplicateBefore ? QStringList { "Duplicate" } : QStringList()) + always);
 
-    QVERIFY(selectItem(w->ListBox1, "Meadow.svxDesign"));
-    QCOMPARE(enabledButtons(), QStringList({ "Duplicate" }) + always);
-    QVERIFY(selectItem(w->ListBox1, "Meadow.svxDesign/Info.plist"));
-    QCOMPARE(enabledButtons(), always);
-    QVERIFY(selectItem(w->ListBox1, "aurora.svxDesign"));
-    QCOMPARE(enabledButtons(), QStringList({ "Duplicate" }) + always);
+    QVERIFY(m_window.select(w->ListBox1, "Meadow.svxDesign", MainWindowFixture::Focus::Leave));
+    QCOMPARE(m_window.enabledToolbarButtons(), QStringList({ "Duplicate" }) + always);
+    QVERIFY(m_window.select(w->ListBox1, "Meadow.svxDesign/Info.plist", MainWindowFixture::Focus::Leave));
+    QCOMPARE(m_window.enabledToolbarButtons(), always);
+    QVERIFY(m_window.select(w->ListBox1, "aurora.svxDesign", MainWindowFixture::Focus::Leave));
+    QCOMPARE(m_window.enabledToolbarButtons(), QStringList({ "Duplicate" }) + always);
     w->ListBox1->setSelectedRow(-1);
-    QCOMPARE(enabledButtons(), always);
+    QCOMPARE(m_window.enabledToolbarButtons(), always);
 }
 
 void Window1LayoutTest::menuItemsFollowTheSelection_data()
@@ -649,7 +573,7 @@ void Window1LayoutTest::menuItemsFollowTheSelection()
     QFETCH(bool, saveAs);
     QFETCH(bool, saveItemAs);
     QFETCH(bool, findAndSelectAll);
-    Window1 *w = window();
+    Window1 *w = m_window.window();
     MenuBar1 *menus = w->menus();
 
     if (listName.isEmpty()) {
@@ -657,10 +581,11 @@ void Window1LayoutTest::menuItemsFollowTheSelection()
         // already have focused a list.
         Globals::theBox = nullptr;
     } else {
-        QVERIFY(focusList(list(listName)));
+        QVERIFY(m_window.focusList(list(listName)));
     }
     if (!item.isEmpty())
-        QVERIFY(selectItem(listName.isEmpty() ? w->ListBox2 : list(listName), item));
+        QVERIFY(m_window.select(
+            listName.isEmpty() ? w->ListBox2 : list(listName), item, MainWindowFixture::Focus::Leave));
     QCOMPARE(w->EditField1->isVisible(), findAndSelectAll);
 
     const QList<std::pair<QString, bool>> expected { { "FileSaveAs", saveAs },
@@ -709,14 +634,16 @@ void Window1LayoutTest::rowsArePaintedByTheList()
     QFETCH(bool, focused);
     FileLister *lister = list(listName);
     QVERIFY(lister);
-    FileLister *other = lister == window()->ListBox1 ? window()->ListBox2 : window()->ListBox1;
-    QVERIFY(focusList(focused ? lister : other));
-    QVERIFY(selectItem(lister, selected));
+    FileLister *other = lister == m_window->ListBox1 ? m_window->ListBox2 : m_window->ListBox1;
+    QVERIFY(m_window.focusList(focused ? lister : other));
+    QVERIFY(m_window.select(lister, selected, MainWindowFixture::Focus::Leave));
 
     const QImage image = lister->viewport()->grab().toImage();
     QCOMPARE(image.size(), lister->viewport()->size());
-    const QRect selectedRect = lister->visualItemRect(lister->itemAtRow(rowNamed(lister, selected)));
-    const QRect unselectedRect = lister->visualItemRect(lister->itemAtRow(rowNamed(lister, unselected)));
+    const QRect selectedRect
+        = lister->visualItemRect(lister->itemAtRow(MainWindowFixture::rowNamed(lister, selected)));
+    const QRect unselectedRect
+        = lister->visualItemRect(lister->itemAtRow(MainWindowFixture::rowNamed(lister, unselected)));
     QCOMPARE(selectedRect.height(), FileLister::rowHeight);
     // Sample at the right end of each row, clear of the name and its picture.
     const int x = image.width() - 3;
@@ -767,7 +694,7 @@ void Window1LayoutTest::controlsHaveAccessibleNames()
     QWidget *widget = control(name);
     QVERIFY(widget);
     // The image size label is empty while a design is shown; it still has a name.
-    window()->StaticText3->setText(QString());
+    m_window->StaticText3->setText(QString());
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible);
     const QString told = accessible->text(QAccessible::Name);
@@ -819,7 +746,7 @@ void Window1LayoutTest::toolbarButtonsTellTheirPurpose()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QString, helpTag);
-    Toolbar1 *toolbar = window()->Toolbar11;
+    Toolbar1 *toolbar = m_window->Toolbar11;
     QAction *item = toolbar->item(name);
     QVERIFY(item);
     auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(item));
@@ -835,7 +762,7 @@ void Window1LayoutTest::toolbarButtonsTellTheirPurpose()
 
 void Window1LayoutTest::screenshotShowsTheSplash()
 {
-    Window1 *w = window();
+    Window1 *w = m_window.window();
     const QString folder = qEnvironmentVariableIsSet("KESTRELBOX_SCREENSHOT_DIR")
         ? qEnvironmentVariable("KESTRELBOX_SCREENSHOT_DIR")
         : QDir::tempPath();
