@@ -57,6 +57,16 @@ bool MainWindowFixture::open(ScriptedDialogs &dialogs, Wait wait)
     return true;
 }
 
+QStringList MainWindowFixture::questionsAtStart() const
+{
+    QStringList questions;
+    for (const ScriptedDialogs::Shown &shown : m_shownAtStart) {
+        if (shown.kind == ScriptedDialogs::Kind::Alert || shown.kind == ScriptedDialogs::Kind::ChooseFile)
+            questions << shown.message;
+    }
+    return questions;
+}
+
 void MainWindowFixture::close()
 {
     m_app.reset();

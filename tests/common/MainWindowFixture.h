@@ -36,6 +36,10 @@ public:
 
     const QList<ScriptedDialogs::Shown> &shownAtStart() const { return m_shownAtStart; }
     const QList<ScriptedDialogs::Kind> &unansweredAtStart() const { return m_unansweredAtStart; }
+    // The messages of the alerts and file choosers start-up showed. With
+    // Sandvox where it is expected nothing asks for it: a message that an
+    // editor application is missing is all start-up may show.
+    QStringList questionsAtStart() const;
 
     // Whether selecting gives the list the keyboard focus first, as a click
     // does (it becomes the current list), or leaves the focus where it is.

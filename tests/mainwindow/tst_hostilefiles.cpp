@@ -93,8 +93,6 @@ private Q_SLOTS:
     void picturesAreRefittedWhenThePreviewGrows_data();
     void picturesAreRefittedWhenThePreviewGrows();
     void clearingTheUserSelectionRepaintsTheSplash();
-    void splitterKeepsItsLimitsAtEverySize_data();
-    void splitterKeepsItsLimitsAtEverySize();
     void linksAreMarkedAndNameTheirTarget();
     void namesThatAreNotUtf8AreListedAndExplained();
     void aLinkToADesignIsListedAsADesign();
@@ -470,43 +468,6 @@ void HostileFilesTest::clearingTheUserSelectionRepaintsTheSplash()
     // The splash sits on black: the corner shows it once the canvas is repainted.
     QTRY_COMPARE(shownColourAt(m_window->Canvas1, QPoint(1, 1)), QColor(Qt::black));
     QVERIFY(shownColourAt(m_window->Canvas1, middle) != QColor(220, 30, 30));
-}
-
-void HostileFilesTest::splitterKeepsItsLimitsAtEverySize_data()
-{
-    QTest::addColumn<int>("grownHeight");
-    QTest::addColumn<int>("shrunkHeight");
-    QTest::newRow("design size, then the minimum") << 0 << 0;
-    QTest::newRow("tall, then the minimum") << 600 << 0;
-    QTest::newRow("tall, then a little smaller") << 600 << 420;
-    QTest::newRow("very tall, then the design size") << 1200 << 529;
-}
-
-void HostileFilesTest::splitterKeepsItsLimitsAtEverySize()
-{
-    QFETCH(int, grownHeight);
-    QFETCH(int, shrunkHeight);
-    QWidget *content = m_window->centralWidget();
-    const QSize chrome = m_window->size() - content->size();
-    if (grownHeight > 0) {
-        m_window->resize(QSize(900, grownHeight + 529) + chrome);
-        QTRY_COMPARE(content->height(), grownHeight + 529);
-    }
-    // Dragged as low as it goes.
-    m_window->WindowSplitter1->moveBarTo(100000);
-    const int minimum = m_window->minimumHeight() - chrome.height();
-    m_window->resize(QSize(900, std::max(shrunkHeight, minimum)) + chrome);
-    QTRY_COMPARE(content->height(), std::max(shrunkHeight, minimum));
-    const QRect above = m_window->ListBox1->geometry();
-    const QRect bar = m_window->WindowSplitter1->geometry();
-    const QRect below = m_window->ListBox2->geometry();
-    QVERIFY2(above.height() >= 100, qPrintable(QString::number(above.height())));
-    QVERIFY2(below.height() >= 150, qPrintable(QString::number(below.height())));
-    QCOMPARE(above.bottom() + 1, bar.top());
-    QVERIFY(bar.bottom() < below.top());
-    QVERIFY(below.bottom() < content->height());
-    // The user list's header follows its list.
-    QCOMPARE(m_window->Canvas4->y(), below.top() + 1);
 }
 
 void HostileFilesTest::linksAreMarkedAndNameTheirTarget()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The design folders a family of tests looks at, made on disk in the
+// throwaway home. Each function first removes the installed and user designs
+// an earlier case left, and returns false when a folder or file could not be
+// made.
+namespace SampleDesigns {
+
+// For the main window's own tests: installed designs "Zephyr", "aurora" and
+// "Meadow" beside a text file and a folder that are no designs; user designs
+// "Beta" and "alpha", each holding logo.png (40 × 30) and
+// images/stripe.css, beside a text file and a folder that are no designs.
+bool makeWindowDesigns();
+
+} // namespace SampleDesigns
