@@ -11,18 +11,19 @@ namespace SampleDesigns {
 
 namespace {
 
-bool removeDesigns()
+// What a failed case left (a folder it could not make writable again) is
+// no reason to stop the next one: its own files are checked as made.
+void removeDesigns()
 {
-    return QDir(Paths::applicationsFolder()).removeRecursively()
-        && QDir(Paths::userDesignsFolder()).removeRecursively();
+    QDir(Paths::applicationsFolder()).removeRecursively();
+    QDir(Paths::userDesignsFolder()).removeRecursively();
 }
 
 } // namespace
 
 bool makeWindowDesigns()
 {
-    if (!removeDesigns())
-        return false;
+    removeDesigns();
     const QString installed = MainWindowFixture::installedDesigns();
     for (const char *name : { "Zephyr.svxDesign", "aurora.svxDesign", "Meadow.svxDesign" }) {
         if (!QFileInfo::exists(TestFiles::makeDesign(installed, name)))
@@ -41,6 +42,28 @@ bool makeWindowDesigns()
             return false;
     }
     return TestFiles::write(user + "/notes.txt", "not a design\n") && QDir().mkpath(user + "/Backups");
+}
+
+bool makeEditingDesigns()
+{
+    removeDesigns();
+    const QString installed = MainWindowFixture::installedDesigns();
+    const QString both = TestFiles::makeDesign(installed, "Both.svxDesign");
+    const QString none = TestFiles::makeDesign(installed, "None.svxDesign");
+    if (!TestFiles::writePicture(both + "/thumbnail.tiff", { 200, 150 }, "TIFF")
+        || !TestFiles::writePicture(both + "/thumbnail.png", { 180, 135 }, "PNG")
+        || !TestFiles::writePicture(
+            TestFiles::makeDesign(installed, "PngOnly.svxDesign") + "/thumbnail.png", { 160, 120 }, "PNG")
+        || !TestFiles::writePicture(none + "/banner.png", { 1200, 400 }, "PNG"))
+        return false;
+
+    const QString mine = TestFiles::makeDesign(Paths::userDesignsFolder(), "Mine.svxDesign");
+    return TestFiles::write(mine + "/main.css", "body {\n\tcolor: red;\n}\n")
+        && TestFiles::write(mine + "/page.html", "<p>cat Cat CAT</p>\n")
+        && TestFiles::write(mine + "/crlf.css",
+            "\xEF\xBB\xBF"
+            "a {\r\n  color: blue;\r\n}\r\n")
+        && TestFiles::writePicture(mine + "/banner.png", { 1200, 400 }, "PNG");
 }
 
 } // namespace SampleDesigns

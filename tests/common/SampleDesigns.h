@@ -14,4 +14,12 @@ namespace SampleDesigns {
 // images/stripe.css, beside a text file and a folder that are no designs.
 bool makeWindowDesigns();
 
+// For the tests of what a selected row shows and of editing text: installed
+// designs "Both" (thumbnail.tiff 200 × 150 and thumbnail.png 180 × 135),
+// "PngOnly" (thumbnail.png 160 × 120) and "None" (no thumbnail, banner.png
+// 1200 × 400); the user design "Mine" with main.css (a tab in it), page.html
+// ("cat Cat CAT"), crlf.css (a byte order mark and CRLF line ends) and
+// banner.png (1200 × 400).
+bool makeEditingDesigns();
+
 } // namespace SampleDesigns
