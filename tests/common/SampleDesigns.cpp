@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace SampleDesigns {
@@ -64,6 +65,39 @@ bool makeEditingDesigns()
             "\xEF\xBB\xBF"
             "a {\r\n  color: blue;\r\n}\r\n")
         && TestFiles::writePicture(mine + "/banner.png", { 1200, 400 }, "PNG");
+}
+
+QByteArray blueInfoPlist()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>title</key>\n\t<string>Blue</string>\n\t<key>note</key>\n"
+           "\t<string>Bluebird &amp; BLUE</string>\n</dict>\n</plist>\n";
+}
+
+bool makeOperationDesigns(bool withUserDesign)
+{
+    removeDesigns();
+    QDir(QDir::homePath() + "/elsewhere").removeRecursively();
+    QFile::remove(Paths::copyRecordFile());
+    QDir(QDir::homePath() + "/.local/share/Trash").removeRecursively();
+    QFile::remove(TestFiles::trashFolder());
+    QDir(TestFiles::trashFolder()).removeRecursively();
+
+    const QString blue = MainWindowFixture::installedDesigns() + "/Blue.svxDesign";
+    if (!TestFiles::write(blue + "/Info.plist", blueInfoPlist())
+        || !TestFiles::write(blue + "/images/.hidden", "h")
+        || !TestFiles::write(blue + "/main.css", "body {}\n"))
+        return false;
+    if (withUserDesign) {
+        const QString mine = Paths::userDesignsFolder() + "/Mine.svxDesign";
+        if (!TestFiles::write(
+                mine + "/Info.plist", "<plist><dict><key>Mine</key><string>Mine</string></dict></plist>\n")
+            || !TestFiles::write(mine + "/style.css", "a {}\n")
+            || !TestFiles::write(mine + "/banner.png", "not really a picture")
+            || !QDir().mkpath(mine + "/images"))
+            return false;
+    }
+    return QDir().mkpath(QDir::homePath() + "/elsewhere");
 }
 
 } // namespace SampleDesigns

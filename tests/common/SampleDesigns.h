@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The design folders a family of tests looks at, made on disk in the
@@ -21,5 +22,15 @@ bool makeWindowDesigns();
 // ("cat Cat CAT"), crlf.css (a byte order mark and CRLF line ends) and
 // banner.png (1200 × 400).
 bool makeEditingDesigns();
+
+// For the tests of the design commands: the installed design "Blue"
+// (blueInfoPlist(), images/.hidden and main.css) and, when withUserDesign,
+// the user design "Mine" (Info.plist, style.css, a banner.png that is no
+// picture and an empty images folder); an empty folder "elsewhere" in the
+// home. What earlier cases left in the trash, in "elsewhere" and in the
+// record of copies under way is removed.
+bool makeOperationDesigns(bool withUserDesign);
+// The Info.plist of "Blue": its title, and a note that names it three times.
+QByteArray blueInfoPlist();
 
 } // namespace SampleDesigns

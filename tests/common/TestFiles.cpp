@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -44,6 +45,25 @@ QString makeDesign(const QString &folder, const QString &name)
     write(design + QStringLiteral("/Info.plist"), plist);
     write(design + QStringLiteral("/main.css"), "body { color: #333; }\n");
     return design;
+}
+
+QStringList snapshot(const QString &root)
+{
+    QStringList lines;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        lines << path.mid(root.size()) + (info.isFile() ? " " + read(path).toHex().left(64) : "/");
+    }
+    lines.sort();
+    return lines;
+}
+
+QString trashFolder()
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
 }
 
 QString samplesFolder()

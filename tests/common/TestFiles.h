@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // Small helpers for tests that build their fixtures on disk.
 namespace TestFiles {
@@ -20,6 +21,14 @@ bool writePicture(
 
 // A minimal design folder "<folder>/<name>" with an Info.plist naming it.
 QString makeDesign(const QString &folder, const QString &name);
+
+// Every path under root, relative to it, with the start of each file's bytes
+// in hex and a slash after each folder, sorted: compared before and after, it
+// shows that nothing under root changed.
+QStringList snapshot(const QString &root);
+
+// The trash of the throwaway home, where the helper scripts move items.
+QString trashFolder();
 
 // The source tree's samples folder.
 QString samplesFolder();
