@@ -2,6 +2,7 @@
 #include "designs/FileIcons.h"
 #include "designs/FileLister.h"
 
+#include "ListRowColours.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -371,18 +372,20 @@ void TestFileLister::rowsPaintTheirOwnBackground()
 
     const QRect unselected = list.visualItemRect(list.itemAtRow(0));
     const QRect selected = list.visualItemRect(list.itemAtRow(1));
-    QCOMPARE(unselected.height(), FileLister::rowHeight);
-    QCOMPARE(selected.height(), FileLister::rowHeight);
+    QCOMPARE(unselected.height(), ListRowColours::rowHeight);
+    QCOMPARE(selected.height(), ListRowColours::rowHeight);
 
     // Sample at the right end of the rows, away from icon and text.
     const QImage shot = list.viewport()->grab().toImage();
     const int x = shot.width() - 4;
-    QCOMPARE(shot.pixelColor(x, unselected.top() + 10), QColor(214, 221, 229));
-    QCOMPARE(shot.pixelColor(x, selected.top()), QColor(153, 163, 176));
-    QCOMPARE(shot.pixelColor(x, selected.top() + 10), selectionGradientColour(10, selected.height()));
-    QCOMPARE(shot.pixelColor(x, selected.bottom()), selectionGradientColour(19, selected.height()));
+    QCOMPARE(shot.pixelColor(x, unselected.top() + 10), ListRowColours::unselected);
+    QCOMPARE(shot.pixelColor(x, selected.top()), ListRowColours::selectedLine(0));
+    for (const int y : { 10, 19 }) {
+        const QColor seen = shot.pixelColor(x, selected.top() + y);
+        QVERIFY2(ListRowColours::near(seen, ListRowColours::selectedLine(y)), qPrintable(seen.name()));
+    }
     // Below the last row the list keeps its row colour.
-    QCOMPARE(shot.pixelColor(x, shot.height() - 4), QColor(214, 221, 229));
+    QCOMPARE(shot.pixelColor(x, shot.height() - 4), ListRowColours::unselected);
     QCOMPARE(list.palette().color(QPalette::HighlightedText), QColor(Qt::black));
 }
 

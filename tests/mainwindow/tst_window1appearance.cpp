@@ -1,3 +1,4 @@
+#include "ListRowColours.h"
 #include "MainWindowFixture.h"
 #include "SampleDesigns.h"
 #include "ScriptedDialogs.h"
@@ -180,19 +181,16 @@ void Window1AppearanceTest::rowsArePaintedByTheList()
         = lister->visualItemRect(lister->itemAtRow(MainWindowFixture::rowNamed(lister, selected)));
     const QRect unselectedRect
         = lister->visualItemRect(lister->itemAtRow(MainWindowFixture::rowNamed(lister, unselected)));
-    QCOMPARE(selectedRect.height(), FileLister::rowHeight);
+    QCOMPARE(selectedRect.height(), ListRowColours::rowHeight);
     // Sample at the right end of each row, clear of the name and its picture.
     const int x = image.width() - 3;
     QVERIFY(x > selectedRect.left() + 150);
 
     const QColor highlight = lister->style()->standardPalette().color(QPalette::Active, QPalette::Highlight);
     for (int y = 0; y < selectedRect.height(); ++y) {
-        const QColor expected
-            = y == 0 ? QColor(153, 163, 176) : selectionGradientColour(y, selectedRect.height());
+        const QColor expected = ListRowColours::selectedLine(y);
         const QColor seen = image.pixelColor(x, selectedRect.top() + y);
-        const bool close = std::abs(seen.red() - expected.red()) <= 1
-            && std::abs(seen.green() - expected.green()) <= 1 && std::abs(seen.blue() - expected.blue()) <= 1;
-        QVERIFY2(close,
+        QVERIFY2(ListRowColours::near(seen, expected),
             qPrintable(QString("line %1 of the selected row is %2, not %3 (the platform's highlight is %4)")
                            .arg(y)
                            .arg(seen.name(), expected.name(), highlight.name())));
@@ -201,7 +199,7 @@ void Window1AppearanceTest::rowsArePaintedByTheList()
     QVERIFY(image.pixelColor(x, selectedRect.top() + 1).lightness()
         > image.pixelColor(x, selectedRect.bottom()).lightness());
     for (const int y : { unselectedRect.top(), unselectedRect.center().y(), unselectedRect.bottom() })
-        QCOMPARE(image.pixelColor(x, y), QColor(214, 221, 229));
+        QCOMPARE(image.pixelColor(x, y), ListRowColours::unselected);
 }
 
 void Window1AppearanceTest::controlsHaveAccessibleNames_data()
