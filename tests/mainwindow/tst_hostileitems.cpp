@@ -135,21 +135,24 @@ void HostileItemsTest::nothingButRegularFilesIsOpened_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("type"); // by the name alone: nothing is opened to look
     QTest::newRow("FIFO") << "ListBox2"
                           << "Hostile.svxDesign/fifo.css"
-                          << "named pipe";
+                          << "named pipe"
+                          << "css";
     QTest::newRow("link to a FIFO") << "ListBox2"
                                     << "Hostile.svxDesign/link-to-fifo.css"
-                                    << "named pipe";
+                                    << "named pipe"
+                                    << "css";
     QTest::newRow("link to a FIFO named as a picture") << "ListBox2"
                                                        << "Hostile.svxDesign/link-to-fifo.png"
-                                                       << "named pipe";
+                                                       << "named pipe" << QString();
     QTest::newRow("socket named as a picture") << "ListBox2"
                                                << "Hostile.svxDesign/socket.png"
-                                               << "socket";
+                                               << "socket" << QString();
     QTest::newRow("link to a device") << "ListBox2"
                                       << "Hostile.svxDesign/device.jpg"
-                                      << "device";
+                                      << "device" << QString();
 }
 
 void HostileItemsTest::nothingButRegularFilesIsOpened()
@@ -157,6 +160,7 @@ void HostileItemsTest::nothingButRegularFilesIsOpened()
     QFETCH(QString, list);
     QFETCH(QString, item);
     QFETCH(QString, kind);
+    QFETCH(QString, type);
     FileLister *lister = m_window->findChild<FileLister *>(list);
     QVERIFY(lister);
     QVERIFY(m_window.select(lister, item));
@@ -169,8 +173,7 @@ void HostileItemsTest::nothingButRegularFilesIsOpened()
         qPrintable(m_window->EditField1->notice()));
     QVERIFY2(m_window->EditField1->notice().contains(kind), qPrintable(m_window->EditField1->notice()));
     QCOMPARE(m_window->EditField1->toPlainText(), QString());
-    QCOMPARE(m_window->getType(),
-        Classification::getType(m_window->ListBox2->cellText(m_window->ListBox2->selectedRow(), 1)));
+    QCOMPARE(m_window->getType(), type);
     // Copying the selected item as a picture opens nothing either.
     m_window->ListBox2->setFocus();
     m_window->_EditCopy_Action();
