@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "SampleDesigns.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "app/Globals.h"
 #include "designs/FileLister.h"
 #include "designs/rules/ToolbarStates.h"
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void toolbarButtonsTellTheirPurpose();
 
     void toolbarFollowsTheUserList();
+    void uninstalledListFollowsTheKindOfRow_data();
+    void uninstalledListFollowsTheKindOfRow();
     void installedListOnlyOffersDuplicate_data();
     void installedListOnlyOffersDuplicate();
     void menuItemsFollowTheSelection_data();
@@ -265,6 +268,56 @@ void Window1CommandsTest::toolbarFollowsTheUserList()
     QCOMPARE(m_window.enabledToolbarButtons(), always);
     // What the window shows agrees with what it reports.
     QCOMPARE(w->toolbarStates(), ToolbarStates::allDisabled());
+}
+
+// The uninstalled list's table: the four commands on the row follow whether
+// there is a row at all; Edit Text, Edit Image and Replace follow its kind,
+// and a design without thumbnail.png leaves them as the row before set them.
+void Window1CommandsTest::uninstalledListFollowsTheKindOfRow_data()
+{
+    QTest::addColumn<QString>("before"); // selected first, to show what is left as it was
+    QTest::addColumn<QString>("item"); // empty: no row
+    QTest::addColumn<QStringList>("enabled"); // besides Colors, Designs and Sandvox
+
+    const QStringList four { "Duplicate", "Reveal", "Rename", "Delete" };
+    const QString picture = "Lantern.svxDesign/logo.png";
+    const QString styleSheet = "Lantern.svxDesign/main.css";
+    QTest::newRow("design holding thumbnail.png") << picture << "Lantern.svxDesign" << four;
+    QTest::newRow("design without thumbnail.png, after a picture")
+        << picture << "Plain.svxDesign" << four + QStringList { "EditImage", "Replace" };
+    QTest::newRow("design without thumbnail.png, after a style sheet")
+        << styleSheet << "Plain.svxDesign" << four + QStringList { "EditText" };
+    QTest::newRow("folder in a design") << picture << "Lantern.svxDesign/images" << four;
+    QTest::newRow("picture") << styleSheet << picture << four + QStringList { "EditImage", "Replace" };
+    QTest::newRow("style sheet") << picture << styleSheet << four + QStringList { "EditText" };
+    QTest::newRow("no row, after a picture")
+        << picture << QString() << QStringList { "EditImage", "Replace" };
+    QTest::newRow("no row, after a style sheet") << styleSheet << QString() << QStringList { "EditText" };
+}
+
+void Window1CommandsTest::uninstalledListFollowsTheKindOfRow()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, item);
+    QFETCH(QStringList, enabled);
+    const QString folder = QDir::homePath() + "/Downloads";
+    QDir(folder).removeRecursively();
+    const QString lantern = TestFiles::makeDesign(folder, "Lantern.svxDesign");
+    QVERIFY(TestFiles::writePicture(lantern + "/thumbnail.png", { 60, 40 }));
+    QVERIFY(TestFiles::writePicture(lantern + "/logo.png", { 40, 30 }));
+    QVERIFY(QDir().mkpath(lantern + "/images"));
+    TestFiles::makeDesign(folder, "Plain.svxDesign");
+
+    Window1 *w = m_window.window();
+    QVERIFY(m_window.focusList(w->ListBox2));
+    QVERIFY(m_window.openUninstalled(folder));
+    QVERIFY(m_window.select(w->uninstalledList, before));
+    if (item.isEmpty())
+        w->uninstalledList->setSelectedRow(-1);
+    else
+        QVERIFY(m_window.select(w->uninstalledList, item));
+    const QStringList always { "Colors", "Designs", "Sandvox" };
+    QCOMPARE(m_window.enabledToolbarButtons(), enabled + always);
 }
 
 void Window1CommandsTest::installedListOnlyOffersDuplicate_data()
