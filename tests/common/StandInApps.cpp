@@ -33,4 +33,15 @@ QString installDefault(
     return entry;
 }
 
+QString installEditor(const QString &path, const QString &record, Records records)
+{
+    const QByteArray part = "\"" + record.toUtf8() + ".part\"";
+    const QByteArray write = records == Records::Path ? "printf '%s' \"$1\"" : "cat \"$1\"";
+    if (!TestFiles::write(
+            path, "#!/bin/sh\n" + write + " > " + part + "\nmv " + part + " \"" + record.toUtf8() + "\"\n")
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return path;
+}
+
 } // namespace StandInApps

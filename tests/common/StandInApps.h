@@ -17,4 +17,13 @@ namespace StandInApps {
 QString installDefault(const QString &id, const QStringList &mimeTypes,
     const QString &command = QStringLiteral("/bin/true %f"), const QString &icon = QString());
 
+// What a stand-in editor writes to its record: the path it was given, or the
+// bytes of the file at that path.
+enum class Records { Path, Contents };
+
+// A stand-in editor at path: a script that writes what it records to record
+// (under another name first, so that the record appears whole). Returns
+// path, or an empty string when the script could not be written.
+QString installEditor(const QString &path, const QString &record, Records records = Records::Path);
+
 } // namespace StandInApps

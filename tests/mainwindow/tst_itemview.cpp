@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "SampleDesigns.h"
 #include "ScriptedDialogs.h"
+#include "StandInApps.h"
 #include "TestFiles.h"
 #include "app/Globals.h"
 #include "designs/DesignDiscovery.h"
@@ -128,11 +129,8 @@ private Q_SLOTS:
         QFETCH(bool, cssEditorSet);
         const QString record = QDir::tempPath() + "/opened-with";
         QFile::remove(record);
-        const QString editor = QDir::tempPath() + "/stand-in-editor";
-        QVERIFY(TestFiles::write(editor,
-            "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.toUtf8() + ".part\"\nmv \"" + record.toUtf8()
-                + ".part\" \"" + record.toUtf8() + "\"\n"));
-        QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString editor = StandInApps::installEditor(QDir::tempPath() + "/stand-in-editor", record);
+        QVERIFY(!editor.isEmpty());
         Globals::gCssEditor = cssEditorSet ? editor : QString();
         Globals::gTextEditor = cssEditorSet ? QString() : editor;
         QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));

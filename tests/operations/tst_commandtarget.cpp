@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "ScriptedDialogs.h"
+#include "StandInApps.h"
 #include "TestFiles.h"
 #include "app/Globals.h"
 #include "designs/FileLister.h"
@@ -296,11 +297,9 @@ private Q_SLOTS:
         QFETCH(bool, writable);
         Window1 *w = m_window.window();
         const QString record = QDir::homePath() + "/saved/opened";
-        const QString editor = QDir::homePath() + "/editor.sh";
-        QVERIFY(TestFiles::write(editor,
-            "#!/bin/sh\ncat \"$1\" > \"" + record.toUtf8() + ".part\"\nmv \"" + record.toUtf8() + ".part\" \""
-                + record.toUtf8() + "\"\n"));
-        QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString editor = StandInApps::installEditor(
+            QDir::homePath() + "/editor.sh", record, StandInApps::Records::Contents);
+        QVERIFY(!editor.isEmpty());
         Globals::gCssEditor = editor;
         QVERIFY(MainWindowFixture::select(w->ListBox2, "Mine.svxDesign/style.css"));
         if (!writable)

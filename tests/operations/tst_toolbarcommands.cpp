@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "SampleDesigns.h"
 #include "ScriptedDialogs.h"
+#include "StandInApps.h"
 #include "TestFiles.h"
 #include "app/Globals.h"
 #include "designs/FileLister.h"
@@ -311,11 +312,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QString record = QDir::tempPath() + "/opened-with";
         QFile::remove(record);
-        const QString editor = QDir::tempPath() + "/stand-in-editor";
-        QVERIFY(TestFiles::write(editor,
-            "#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.toUtf8() + ".part\"\nmv \"" + record.toUtf8()
-                + ".part\" \"" + record.toUtf8() + "\"\n"));
-        QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString editor = StandInApps::installEditor(QDir::tempPath() + "/stand-in-editor", record);
+        QVERIFY(!editor.isEmpty());
         if (setEditor == "css")
             Globals::gCssEditor = editor;
         else if (setEditor == "text")
