@@ -11,6 +11,40 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+namespace {
+
+// The picture as large as it is shown, in device pixels. A picture larger
+// than the canvas is shrunk once for each size it is shown at, not filtered
+// pixel by pixel at every paint; the last one made is kept, as the splash
+// comes back whenever nothing is selected and every new window shows it.
+QImage fitted(const Picture &picture, QSize shown, qreal ratio)
+{
+    if (picture->size() == shown)
+        return *picture;
+    struct Fitted {
+        std::weak_ptr<const QImage> source;
+        QSize shown;
+        qreal ratio = 0;
+        QImage image;
+    };
+    static Fitted last;
+    if (last.source.lock() == picture && last.shown == shown && last.ratio == ratio)
+        return last.image;
+    QImage image(shown * ratio,
+        picture->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(image.rect(), *picture);
+    }
+    image.setDevicePixelRatio(ratio);
+    last = { picture, shown, ratio, image };
+    return image;
+}
+
+} // namespace
+
 PreviewCanvas::PreviewCanvas(QWidget *parent)
     : QWidget(parent)
 {
@@ -81,6 +115,6 @@ void PreviewCanvas::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), Qt::black);
     if (m_picture->isNull())
         return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(PreviewGeometry::previewRect(size(), m_picture->size()), *m_picture);
+    const QRect shown = PreviewGeometry::previewRect(size(), m_picture->size());
+    painter.drawImage(shown.topLeft(), fitted(m_picture, shown.size(), devicePixelRatio()));
 }
