@@ -18,9 +18,7 @@ void FrameBox::paintEvent(QPaintEvent *event)
         + QString::number(int(option.features)) + u':' + QString::number(int(option.subControls)) + u':'
         + QString::number(int(option.activeSubControls)) + u':' + QString::number(int(option.textAlignment))
         + u':' + option.text;
-    const QPixmap frame = StyledBackground::picture(key, *this, [&](QPainter &painter) {
+    StyledBackground::paint(*this, event->region(), key, [&](QPainter &painter) {
         style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
     });
-    QPainter painter(this);
-    StyledBackground::copy(painter, event->region(), frame);
 }

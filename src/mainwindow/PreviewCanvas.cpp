@@ -13,35 +13,46 @@
 
 namespace {
 
-// The picture as large as it is shown, in device pixels. A picture larger
-// than the canvas is shrunk once for each size it is shown at, not filtered
-// pixel by pixel at every paint; the last one made is kept, as the splash
-// comes back whenever nothing is selected and every new window shows it.
-QImage fitted(const Picture &picture, QSize shown, qreal ratio)
+// A picture larger than the canvas, shrunk to the size it is shown at, in
+// device pixels. One shown twice at one size (the splash, which comes back
+// whenever nothing is selected and in every new window) is shrunk once and
+// kept, rather than filtered pixel by pixel at every paint; one shown once is
+// drawn shrunk directly, as making the copy would cost more than drawing it.
+class Fitted
 {
-    if (picture->size() == shown)
-        return *picture;
-    struct Fitted {
-        std::weak_ptr<const QImage> source;
-        QSize shown;
-        qreal ratio = 0;
-        QImage image;
-    };
-    static Fitted last;
-    if (last.source.lock() == picture && last.shown == shown && last.ratio == ratio)
-        return last.image;
-    QImage image(shown * ratio,
-        picture->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    image.fill(Qt::transparent);
+public:
+    // The kept copy, or a null image when the picture is to be drawn directly.
+    QImage find(const Picture &picture, QSize shown, qreal ratio)
     {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(image.rect(), *picture);
+        const bool same = m_source.lock() == picture && m_shown == shown && m_ratio == ratio;
+        if (same && !m_image.isNull())
+            return m_image;
+        if (!same) {
+            m_source = picture;
+            m_shown = shown;
+            m_ratio = ratio;
+            m_image = QImage();
+            return QImage();
+        }
+        QImage image(shown * ratio,
+            picture->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(image.rect(), *picture);
+        }
+        image.setDevicePixelRatio(ratio);
+        m_image = image;
+        return image;
     }
-    image.setDevicePixelRatio(ratio);
-    last = { picture, shown, ratio, image };
-    return image;
-}
+
+private:
+    std::weak_ptr<const QImage> m_source;
+    QSize m_shown;
+    qreal m_ratio = 0;
+    QImage m_image;
+};
 
 } // namespace
 
@@ -116,5 +127,16 @@ void PreviewCanvas::paintEvent(QPaintEvent *)
     if (m_picture->isNull())
         return;
     const QRect shown = PreviewGeometry::previewRect(size(), m_picture->size());
-    painter.drawImage(shown.topLeft(), fitted(m_picture, shown.size(), devicePixelRatio()));
+    if (shown.size() == m_picture->size()) {
+        painter.drawImage(shown.topLeft(), *m_picture);
+        return;
+    }
+    static Fitted fitted;
+    const QImage kept = fitted.find(m_picture, shown.size(), devicePixelRatio());
+    if (!kept.isNull()) {
+        painter.drawImage(shown.topLeft(), kept);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(shown, *m_picture);
 }

@@ -1,11 +1,27 @@
 #include "mainwindow/StyledBackground.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QPixmapCache>
 #include <QRegion>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
+
+namespace {
+
+// Looks drawn once and not kept yet; bounded, as sizes come and go while a
+// window is resized.
+constexpr qsizetype seenLimit = 64;
+
+QSet<QString> &seenOnce()
+{
+    static QSet<QString> seen;
+    return seen;
+}
+
+} // namespace
 
 namespace StyledBackground {
 
@@ -18,28 +34,35 @@ QString key(const QString &kind, const QStyleOption &option, const QWidget &widg
         + widget.font().key();
 }
 
-QPixmap picture(const QString &key, const QWidget &widget, const std::function<void(QPainter &)> &draw)
+void paint(
+    QWidget &widget, const QRegion &region, const QString &key, const std::function<void(QPainter &)> &draw)
 {
     QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
-    const qreal ratio = widget.devicePixelRatio();
-    picture = QPixmap(widget.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setFont(widget.font());
-        painter.setPen(widget.palette().color(widget.foregroundRole()));
-        draw(painter);
+    if (!QPixmapCache::find(key, &picture)) {
+        QSet<QString> &seen = seenOnce();
+        if (!seen.contains(key)) {
+            if (seen.size() >= seenLimit)
+                seen.clear();
+            seen.insert(key);
+            QPainter painter(&widget);
+            draw(painter);
+            return;
+        }
+        seen.remove(key);
+        const qreal ratio = widget.devicePixelRatio();
+        picture = QPixmap(widget.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.setFont(widget.font());
+            painter.setPen(widget.palette().color(widget.foregroundRole()));
+            draw(painter);
+        }
+        QPixmapCache::insert(key, picture);
     }
-    QPixmapCache::insert(key, picture);
-    return picture;
-}
-
-void copy(QPainter &painter, const QRegion &region, const QPixmap &picture)
-{
     const qreal ratio = picture.devicePixelRatio();
+    QPainter painter(&widget);
     for (const QRect &rect : region) {
         painter.setClipRect(rect);
         painter.drawPixmap(QRectF(rect), picture,

@@ -106,13 +106,11 @@ void Toolbar1::paintEvent(QPaintEvent *event)
         + QString::number(int(option.toolBarArea)) + u':' + QString::number(int(option.positionOfLine)) + u':'
         + QString::number(int(option.positionWithinLine)) + u':' + QString::number(int(option.features))
         + u':' + QString::number(option.lineWidth) + u':' + QString::number(option.midLineWidth);
-    const QPixmap shading = StyledBackground::picture(key, *this, [&](QPainter &painter) {
+    StyledBackground::paint(*this, event->region(), key, [&](QPainter &painter) {
         style()->drawControl(QStyle::CE_ToolBar, &option, &painter, this);
         QStyleOptionToolBar handle = option;
         handle.rect = style()->subElementRect(QStyle::SE_ToolBarHandle, &option, this);
         if (handle.rect.isValid())
             style()->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &handle, &painter, this);
     });
-    QPainter painter(this);
-    StyledBackground::copy(painter, event->region(), shading);
 }

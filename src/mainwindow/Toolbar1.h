@@ -34,8 +34,8 @@ Q_SIGNALS:
     void Action(QAction *item);
 
 protected:
-    // The shading behind the buttons is drawn once for each look and copied
-    // afterwards (see StyledBackground).
+    // The shading behind the buttons is copied from a picture kept for its
+    // look (see StyledBackground).
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -126,10 +126,10 @@ private Q_SLOTS:
         BoxPair pair(size, title, enabled);
         QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
         const QImage expected = pair.plain->grab().toImage();
-        // Blending the kept picture may round a channel by one.
-        QVERIFY(largestDifference(pair.framed->grab().toImage(), expected) <= 1);
-        // Drawn again from the kept picture.
-        QVERIFY(largestDifference(pair.framed->grab().toImage(), expected) <= 1);
+        // Drawn directly, then kept, then copied from what was kept; blending
+        // the kept picture may round a channel by one.
+        for (int pass = 0; pass < 3; ++pass)
+            QVERIFY(largestDifference(pair.framed->grab().toImage(), expected) <= 1);
     }
 
     void frameBoxRepaintsPartsInPlace()
@@ -139,9 +139,6 @@ private Q_SLOTS:
         const QImage expected = pair.plain->grab().toImage();
         // A ring, as when a preview covers the middle: four rectangles.
         const QRegion ring = QRegion(0, 0, 300, 200) - QRegion(10, 12, 280, 176);
-        QImage partial(QSize(300, 200), QImage::Format_ARGB32_Premultiplied);
-        partial.fill(Qt::magenta);
-        pair.framed->render(&partial, QPoint(), ring, QWidget::DrawWindowBackground);
         QImage reference(QSize(300, 200), QImage::Format_ARGB32_Premultiplied);
         reference.fill(Qt::magenta);
         {
@@ -149,7 +146,12 @@ private Q_SLOTS:
             painter.setClipRegion(ring);
             painter.drawImage(0, 0, expected);
         }
-        QVERIFY(largestDifference(partial, reference) <= 1);
+        for (int pass = 0; pass < 3; ++pass) {
+            QImage partial(QSize(300, 200), QImage::Format_ARGB32_Premultiplied);
+            partial.fill(Qt::magenta);
+            pair.framed->render(&partial, QPoint(), ring, QWidget::DrawWindowBackground);
+            QVERIFY(largestDifference(partial, reference) <= 1);
+        }
     }
 
     void toolbarLooksAsQtDrawsIt_data()
@@ -181,8 +183,8 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(ours.toolbar->size(), reference.toolbar->size());
         const QImage expected = reference.toolbar->grab().toImage();
-        // Twice: the second paint may come from what the first one kept.
-        for (int pass = 0; pass < 2; ++pass)
+        // Drawn directly, then kept, then copied from what was kept.
+        for (int pass = 0; pass < 3; ++pass)
             QVERIFY(largestDifference(ours.toolbar->grab().toImage(), expected) <= 1);
     }
 
@@ -217,8 +219,8 @@ private Q_SLOTS:
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(PreviewGeometry::previewRect(canvas, shown->size()), *shown);
         }
-        // Twice: the second paint comes from what the first one kept.
-        for (int pass = 0; pass < 2; ++pass)
+        // Drawn directly, then kept, then copied from what was kept.
+        for (int pass = 0; pass < 3; ++pass)
             QVERIFY(largestDifference(preview.grab().toImage(), expected) <= 1);
     }
 };
