@@ -2,6 +2,7 @@
 // toolbar's shading, a picture shrunk to the preview) must look as it does
 // drawn afresh, in every look, and after any partial repaint.
 
+#include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/FrameBox.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "mainwindow/PreviewSide.h"
@@ -186,6 +187,43 @@ private Q_SLOTS:
         // Drawn directly, then kept, then copied from what was kept.
         for (int pass = 0; pass < 3; ++pass)
             QVERIFY(largestDifference(ours.toolbar->grab().toImage(), expected) <= 1);
+    }
+
+    void backdropHidesOnlyWhatItCovers_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<bool>("hides");
+        QTest::newRow("opaque, larger") << QSize(2560, 28) << false << QSize(857, 28) << true;
+        QTest::newRow("opaque, same size") << QSize(338, 16) << false << QSize(338, 16) << true;
+        QTest::newRow("opaque, narrower than a wide window")
+            << QSize(2560, 28) << false << QSize(3000, 28) << false;
+        QTest::newRow("opaque, shorter") << QSize(338, 16) << false << QSize(338, 20) << false;
+        QTest::newRow("with transparency") << QSize(2560, 28) << true << QSize(857, 28) << false;
+    }
+
+    void backdropHidesOnlyWhatItCovers()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(bool, alpha);
+        QFETCH(QSize, canvas);
+        QFETCH(bool, hides);
+        QImage image(picture, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        image.fill(QColor(200, 205, 211));
+        BackdropCanvas backdrop;
+        backdrop.resize(canvas);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        backdrop.setBackdrop(std::make_shared<const QImage>(image));
+        QCOMPARE(backdrop.testAttribute(Qt::WA_OpaquePaintEvent), hides);
+        // Resizing over or past the picture's edge changes it.
+        backdrop.resize(picture + QSize(1, 0));
+        QVERIFY(!backdrop.testAttribute(Qt::WA_OpaquePaintEvent));
+        backdrop.resize(picture);
+        QCOMPARE(backdrop.testAttribute(Qt::WA_OpaquePaintEvent), !alpha);
+        backdrop.setBackdrop(nullptr);
+        QVERIFY(!backdrop.testAttribute(Qt::WA_OpaquePaintEvent));
     }
 
     void previewShrinksALargePictureAsBefore_data()
