@@ -80,9 +80,12 @@ convert "$work/render.png" -background none -gravity center -extent 62x60 $clean
 render "$src/kstlsplash.svg" 460 340
 convert "$work/render.png" -background black -flatten $clean -sampling-factor 4:4:4 -quality 85 "JPEG:$out/kstlsplash.jpeg"
 
-# Backdrops: opaque.
+# Backdrops: opaque. The bottom bar is decoded at every start of the program:
+# its rows are stored unfiltered, which compresses a gradient as well and
+# decodes without reconstructing each byte from its neighbours.
 render "$src/bottomLeopard2.svg" 2560 28
-convert "$work/render.png" -background '#C9CDD3' -flatten -alpha off $clean "PNG24:$out/bottomLeopard2.png"
+convert "$work/render.png" -background '#C9CDD3' -flatten -alpha off $clean -define png:compression-filter=0 \
+    -define png:compression-level=9 "PNG24:$out/bottomLeopard2.png"
 render "$src/listboxHeadercopy2.svg" 338 16
 convert "$work/render.png" -background '#D8DDE3' -flatten -alpha off $clean -compress lzw "TIFF:$out/listboxHeadercopy2.tif"
 

@@ -38,9 +38,14 @@ void chooseIconTheme()
     }
 }
 
-QIcon themeIcon(const QMimeType &type)
+QStringList iconNamesOf(const QMimeType &type)
 {
-    for (const QString &name : { type.iconName(), type.genericIconName() }) {
+    return { type.iconName(), type.genericIconName() };
+}
+
+QIcon themeIcon(const QStringList &names)
+{
+    for (const QString &name : names) {
         if (!name.isEmpty() && QIcon::hasThemeIcon(name))
             return QIcon::fromTheme(name);
     }
@@ -125,6 +130,11 @@ FileIcons::FileIcons()
     chooseIconTheme();
 }
 
+QStringList FileIcons::folderIconNames()
+{
+    return { QStringLiteral("inode-directory"), QStringLiteral("folder") };
+}
+
 QString FileIcons::typeName(const QString &fileName, bool isFolder)
 {
     if (isFolder)
@@ -161,12 +171,18 @@ const FileIcons::Entry &FileIcons::entry(const QString &fileName, bool isFolder)
 {
     const QString type = typeName(fileName, isFolder);
     auto found = m_entries.constFind(type);
-    if (found == m_entries.constEnd())
-        found = m_entries.insert(type, render(m_mimes.mimeTypeForName(type)));
+    if (found == m_entries.constEnd()) {
+        // Knowing a folder's names saves reading the MIME database, a
+        // millisecond and more, before the design lists (all folders) first
+        // show; it is read at the first file.
+        const QStringList names
+            = type == folderType ? folderIconNames() : iconNamesOf(m_mimes.mimeTypeForName(type));
+        found = m_entries.insert(type, render(names, type == folderType));
+    }
     return *found;
 }
 
-FileIcons::Entry FileIcons::render(const QMimeType &type) const
+FileIcons::Entry FileIcons::render(const QStringList &iconNames, bool isFolder) const
 {
     QImage picture(pictureSize, pictureSize, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
@@ -174,9 +190,9 @@ FileIcons::Entry FileIcons::render(const QMimeType &type) const
     {
         QPainter painter(&picture);
         painter.setClipRect(square);
-        const QPixmap glyph = themeIcon(type).pixmap(QSize(glyphSize, glyphSize), 1.0);
+        const QPixmap glyph = themeIcon(iconNames).pixmap(QSize(glyphSize, glyphSize), 1.0);
         if (glyph.isNull()) {
-            drawStandIn(painter, square, type.name() == folderType);
+            drawStandIn(painter, square, isFolder);
         } else {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawPixmap(square, glyph);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMimeDatabase>
 #include <QString>
+#include <QStringList>
 
 // Row pictures of the design lists. A picture depends only on the item's MIME
 // type, matched by name, so each type is drawn once however many rows use it
@@ -33,6 +34,10 @@ public:
     // the whole name when it has none.
     QString typeName(const QString &fileName, bool isFolder);
 
+    // The icon names a folder is drawn by, in order: those the MIME database
+    // gives inode/directory, known without reading it.
+    static QStringList folderIconNames();
+
     // Forgets every drawn picture, for a change of icon theme.
     void clear() { m_entries.clear(); }
 
@@ -46,7 +51,8 @@ private:
 
     FileIcons();
     const Entry &entry(const QString &fileName, bool isFolder);
-    Entry render(const QMimeType &type) const;
+    // Draws the theme's icon of the first of iconNames it has, or a stand-in.
+    Entry render(const QStringList &iconNames, bool isFolder) const;
 
     QMimeDatabase m_mimes;
     QHash<QString, QString> m_typeByExtension;

@@ -106,8 +106,12 @@ std::vector<ListedItem> listableItems(const QString &prefix)
         bool isFolder = type == DT_DIR;
         if (isLink && Classification::hasDesignName(name))
             isFolder = isFolderAt(nativePrefix + raw);
+#ifdef Q_OS_MACOS
+        // The file system's invisible flag; elsewhere only the leading dot,
+        // left out above, hides an item.
         if (!nameUnreachable && QFileInfo(prefix + name).isHidden())
             continue;
+#endif
         QString key = NaturalOrder::sortKey(name);
         items.push_back({ std::move(name), std::move(key), isFolder, isLink, nameUnreachable });
     }

@@ -1,6 +1,7 @@
 #include "mainwindow/BackdropCanvas.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 BackdropCanvas::BackdropCanvas(QWidget *parent)
     : QWidget(parent)
@@ -12,7 +13,21 @@ BackdropCanvas::BackdropCanvas(QWidget *parent)
 void BackdropCanvas::setBackdrop(const Picture &picture)
 {
     m_backdrop = picture;
+    updateOpacity();
     update();
+}
+
+void BackdropCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateOpacity();
+}
+
+void BackdropCanvas::updateOpacity()
+{
+    const bool covers = m_backdrop && !m_backdrop->hasAlphaChannel()
+        && QRect(QPoint(0, 0), m_backdrop->deviceIndependentSize().toSize()).contains(rect());
+    setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
 void BackdropCanvas::paintEvent(QPaintEvent *)

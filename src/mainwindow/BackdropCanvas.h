@@ -5,6 +5,8 @@
 #include <QWidget>
 
 // A canvas that draws a picture at its natural size from its top-left corner.
+// While an opaque picture covers it whole, what lies beneath (a list's
+// heading, under its overlay) is not painted at all.
 class BackdropCanvas : public QWidget
 {
     Q_OBJECT
@@ -17,7 +19,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void updateOpacity();
+
     Picture m_backdrop;
 };

@@ -11,6 +11,51 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+namespace {
+
+// A picture larger than the canvas, shrunk to the size it is shown at, in
+// device pixels. One shown twice at one size (the splash, which comes back
+// whenever nothing is selected and in every new window) is shrunk once and
+// kept, rather than filtered pixel by pixel at every paint; one shown once is
+// drawn shrunk directly, as making the copy would cost more than drawing it.
+class Fitted
+{
+public:
+    // The kept copy, or a null image when the picture is to be drawn directly.
+    QImage find(const Picture &picture, QSize shown, qreal ratio)
+    {
+        const bool same = m_source.lock() == picture && m_shown == shown && m_ratio == ratio;
+        if (same && !m_image.isNull())
+            return m_image;
+        if (!same) {
+            m_source = picture;
+            m_shown = shown;
+            m_ratio = ratio;
+            m_image = QImage();
+            return QImage();
+        }
+        QImage image(shown * ratio,
+            picture->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(image.rect(), *picture);
+        }
+        image.setDevicePixelRatio(ratio);
+        m_image = image;
+        return image;
+    }
+
+private:
+    std::weak_ptr<const QImage> m_source;
+    QSize m_shown;
+    qreal m_ratio = 0;
+    QImage m_image;
+};
+
+} // namespace
+
 PreviewCanvas::PreviewCanvas(QWidget *parent)
     : QWidget(parent)
 {
@@ -81,6 +126,17 @@ void PreviewCanvas::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), Qt::black);
     if (m_picture->isNull())
         return;
+    const QRect shown = PreviewGeometry::previewRect(size(), m_picture->size());
+    if (shown.size() == m_picture->size()) {
+        painter.drawImage(shown.topLeft(), *m_picture);
+        return;
+    }
+    static Fitted fitted;
+    const QImage kept = fitted.find(m_picture, shown.size(), devicePixelRatio());
+    if (!kept.isNull()) {
+        painter.drawImage(shown.topLeft(), kept);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(PreviewGeometry::previewRect(size(), m_picture->size()), *m_picture);
+    painter.drawImage(shown, *m_picture);
 }

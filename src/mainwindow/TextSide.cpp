@@ -22,6 +22,8 @@ TextSide::TextSide(QWidget *content, AnchoredLayout &layout, QObject *parent)
     m_view->setAccessibleName(tr("Text"));
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setTabChangesFocus(false);
+    // The preview shows first; the text view is shown when a text is.
+    m_view->setVisible(false);
     layout.add(m_view, QRect(336, 0, 565, 502), AnchoredLayout::AllEdges);
     m_session = std::make_unique<TextSession>(m_view);
     connect(m_view, &QPlainTextEdit::textChanged, this, [this] { m_session->textChanged(); });

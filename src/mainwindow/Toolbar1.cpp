@@ -1,8 +1,13 @@
 #include "mainwindow/Toolbar1.h"
 
+#include "mainwindow/StyledBackground.h"
 #include "platform/Pictures.h"
 
 #include <QAction>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOptionToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 Toolbar1::Toolbar1(QWidget *parent)
@@ -84,4 +89,28 @@ QAction *Toolbar1::item(const QString &name) const
 QList<QAction *> Toolbar1::itemCommands() const
 {
     return { Duplicate, Reveal, Rename, Delete, EditText, EditImage, Replace };
+}
+
+void Toolbar1::paintEvent(QPaintEvent *event)
+{
+    // A toolbar torn off, or one too narrow for its buttons (whose overflow
+    // the extension button opens and closes), is drawn by the toolbar itself.
+    const auto *extension = findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    if (isWindow() || (extension && !extension->isHidden())) {
+        QToolBar::paintEvent(event);
+        return;
+    }
+    QStyleOptionToolBar option;
+    initStyleOption(&option);
+    const QString key = StyledBackground::key(QStringLiteral("toolbar"), option, *this) + u':'
+        + QString::number(int(option.toolBarArea)) + u':' + QString::number(int(option.positionOfLine)) + u':'
+        + QString::number(int(option.positionWithinLine)) + u':' + QString::number(int(option.features))
+        + u':' + QString::number(option.lineWidth) + u':' + QString::number(option.midLineWidth);
+    StyledBackground::paint(*this, event->region(), key, [&](QPainter &painter) {
+        style()->drawControl(QStyle::CE_ToolBar, &option, &painter, this);
+        QStyleOptionToolBar handle = option;
+        handle.rect = style()->subElementRect(QStyle::SE_ToolBarHandle, &option, this);
+        if (handle.rect.isValid())
+            style()->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &handle, &painter, this);
+    });
 }

@@ -33,6 +33,11 @@ Q_SIGNALS:
     // A button was clicked; the window dispatches on the item's name.
     void Action(QAction *item);
 
+protected:
+    // The shading behind the buttons is copied from a picture kept for its
+    // look (see StyledBackground).
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QAction *addButton(
         const QString &name, const QString &caption, const QString &helpTag, const QString &iconFile);

@@ -7,6 +7,7 @@
 #include "mainwindow/Captions.h"
 #include "mainwindow/CommandStates.h"
 #include "mainwindow/DesignLists.h"
+#include "mainwindow/FrameBox.h"
 #include "mainwindow/ItemView.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/PreviewCanvas.h"
@@ -92,7 +93,7 @@ void Window1::buildControls()
     m_layout = std::make_unique<AnchoredLayout>(designSize);
     using Edge = AnchoredLayout::Edge;
 
-    GroupBox1 = new QGroupBox(m_content);
+    GroupBox1 = new FrameBox(m_content);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     m_layout->add(GroupBox1, QRect(360, 24, 516, 446), Edge::AllEdges);
 

@@ -42,7 +42,6 @@ TextView::TextView(QWidget *parent)
 
     m_highlighter = std::make_unique<LazyHighlighter>(document());
     m_highlighter->setFormats(TokenFormats(this->palette()));
-    m_highlighter->setSwatchWidth(fontMetrics().height());
     connect(m_highlighter.get(), &LazyHighlighter::restyled, viewport(), qOverload<>(&QWidget::update));
 
     m_gutter = new LineNumberGutter(
@@ -71,7 +70,7 @@ TextView::TextView(QWidget *parent)
             m_gutter->update(0, rect.y() + viewport()->y() - m_gutter->y(), m_gutter->width(), rect.height());
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextView::markCaret);
-    placeMargins();
+    measureFont();
     markCaret();
 }
 
@@ -90,8 +89,22 @@ QString TextView::notice() const
     return m_notice->isVisible() ? m_notice->text() : QString();
 }
 
+void TextView::measureFont()
+{
+    if (!isVisible()) {
+        m_measuresPending = true;
+        return;
+    }
+    m_highlighter->setSwatchWidth(fontMetrics().height());
+    placeMargins();
+}
+
 void TextView::placeMargins()
 {
+    if (!isVisible()) {
+        m_measuresPending = true;
+        return;
+    }
     const QRect area = contentsRect();
     const int top = m_notice->isHidden() ? 0 : m_notice->heightForWidth(area.width());
     if (!m_notice->isHidden())
@@ -109,6 +122,15 @@ void TextView::resizeEvent(QResizeEvent *event)
     placeMargins();
 }
 
+void TextView::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    if (m_measuresPending) {
+        m_measuresPending = false;
+        measureFont();
+    }
+}
+
 void TextView::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
@@ -119,8 +141,7 @@ void TextView::changeEvent(QEvent *event)
         m_highlighter->setFormats(TokenFormats(palette()));
     if (event->type() == QEvent::FontChange) {
         m_gutter->setFont(font());
-        m_highlighter->setSwatchWidth(fontMetrics().height());
-        placeMargins();
+        measureFont();
     }
 }
 

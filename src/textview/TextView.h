@@ -63,13 +63,18 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The margins (line numbers, notice) and the gap before colour swatches
+    // follow the font's measures, taken only while the view is on screen: a
+    // view that starts hidden loads no fixed-width font before it is shown.
     void placeMargins();
+    void measureFont();
     void markCaret();
     void paintSwatches();
     QTextBlock lastVisibleBlock() const;
@@ -80,5 +85,6 @@ private:
     const SpellChecker *m_spellChecker = nullptr;
     bool m_spellChecking = true;
     bool m_lineNumbers = true;
+    bool m_measuresPending = false;
     int m_matchedBracket = -1;
 };

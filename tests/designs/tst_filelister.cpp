@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QMimeDatabase>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -483,6 +484,11 @@ void TestFileLister::iconsAreSharedPerType()
     }
     QCOMPARE(icons.typeName(QStringLiteral("text.png"), false), QStringLiteral("image/png"));
     QCOMPARE(icons.typeName(QStringLiteral("Blue.svxDesign"), true), QStringLiteral("inode/directory"));
+    // A folder is drawn by the names the MIME database gives its type, known
+    // without reading the database.
+    const QMimeType folder = QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory"));
+    QVERIFY(folder.isValid());
+    QCOMPARE(FileIcons::folderIconNames(), QStringList({ folder.iconName(), folder.genericIconName() }));
 }
 
 QTEST_MAIN(TestFileLister)

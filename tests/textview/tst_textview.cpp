@@ -1,4 +1,5 @@
 #include "textview/LazyHighlighter.h"
+#include "textview/LineNumberGutter.h"
 #include "textview/TextFileCodec.h"
 #include "textview/TextView.h"
 #include "textview/TokenFormats.h"
@@ -8,6 +9,7 @@
 
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -358,6 +360,41 @@ private Q_SLOTS:
     {
         TextView view;
         QCOMPARE(view.font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    }
+
+    // A hidden view takes no measures; once shown, its line numbers, notice
+    // and swatch gap follow the font it has then, whatever changed meanwhile.
+    void measuresFollowTheFontOnceShown()
+    {
+        Stage stage;
+        stage.view->setPlainText(QStringLiteral("line\n").repeated(1200));
+        stage.view->setNotice(QStringLiteral("This file can only be read."));
+        QFont large = stage.view->font();
+        large.setPixelSize(31);
+        stage.view->setFont(large);
+        QVERIFY(stage.show());
+
+        const auto *gutter = stage.view->findChild<LineNumberGutter *>(QStringLiteral("lineNumbers"));
+        const auto *notice = stage.view->findChild<QLabel *>(QStringLiteral("notice"));
+        QVERIFY(gutter && notice);
+        const QFontMetrics metrics(large);
+        QVERIFY(gutter->isVisible());
+        QCOMPARE(gutter->font(), large);
+        QCOMPARE(gutter->width(), gutter->widthFor(stage.view->blockCount()));
+        QVERIFY(gutter->width() > metrics.horizontalAdvance(QStringLiteral("9999")));
+        const QRect area = stage.view->contentsRect();
+        QCOMPARE(stage.view->viewport()->x() - area.x(), gutter->width());
+        QVERIFY(notice->isVisible() && notice->height() > 0);
+        QCOMPARE(notice->geometry().top(), area.top());
+        QCOMPARE(stage.view->viewport()->y() - area.y(), notice->height());
+        QCOMPARE(stage.view->highlighter()->swatchWidth(), metrics.height());
+
+        // Hidden again, a change waits for the next showing.
+        stage.view->hide();
+        stage.view->setLineNumbers(false);
+        stage.view->show();
+        QCOMPARE(stage.view->viewport()->x(), area.x());
+        QVERIFY(gutter->isHidden());
     }
 
     // Colouring never changes the text: every sample design file that can be
