@@ -31,6 +31,22 @@ shows_window() {
     else
         echo "FAIL ($description): no window; the program said:"
         cat "$TMPDIR/output"
+        # What is needed to tell a program that hangs from one that ended or
+        # shows some other window.
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "The program still runs: state $(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)," \
+                "waiting in $(cat "/proc/$pid/wchan" 2>/dev/null); its threads:"
+            for task in /proc/$pid/task/*; do
+                echo "  $(cat "$task/comm" 2>/dev/null): $(cat "$task/wchan" 2>/dev/null)"
+            done
+        else
+            wait "$pid"
+            echo "The program ended with status $?."
+        fi
+        echo "Windows on the display:"
+        for window in $(xdotool search --name '' 2>/dev/null); do
+            echo "  $window \"$(xdotool getwindowname "$window" 2>/dev/null)\""
+        done
         status=1
     fi
     kill "$pid" 2>/dev/null
