@@ -4,6 +4,7 @@
 #include "designs/HostLocation.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
+#include "platform/AfterFirstPaint.h"
 #include "platform/ApplicationsFolder.h"
 #include "platform/Paths.h"
 #include "prefs/EditorApps.h"
@@ -42,10 +43,12 @@ void App::Event_Open()
     Globals::aFolder = Paths::applicationsFolder();
     getPreferences();
     getSVLocation();
-    getApps();
+    getStoredApps();
 
     m_mainWindow = new Window1(m_menuBar);
     m_mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The desktop's default editors are looked up once the window is on screen.
+    afterFirstPaint(m_mainWindow, &getDefaultApps);
     m_mainWindow->show();
 }
 

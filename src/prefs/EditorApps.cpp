@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <array>
+
 namespace {
 
 QString tr(const char *text)
@@ -51,6 +53,24 @@ void readEditorWithDefault(PrefKey key, QString &editor, const QString &missingM
         dialogs().message(fallback.missingMessage);
 }
 
+// The editors that fall back on a desktop default, with their messages.
+struct DefaultedEditor {
+    PrefKey key;
+    QString *editor;
+    const char *missingMessage;
+    DesktopApps::DefaultApplication (*defaultEditor)();
+};
+
+std::array<DefaultedEditor, 2> defaultedEditors()
+{
+    return { DefaultedEditor { PrefKey::gDefaultImageAppPath, &Globals::gImageEditor,
+                 QT_TRANSLATE_NOOP("EditorApps", "Image Editor not found."),
+                 DesktopApps::defaultImageEditor },
+        DefaultedEditor { PrefKey::gTextEditorPath, &Globals::gTextEditor,
+            QT_TRANSLATE_NOOP("EditorApps", "Default Text Editor not found."),
+            DesktopApps::defaultTextEditor } };
+}
+
 // Editors without a default are left as they are when nothing is stored.
 void readOptionalEditor(PrefKey key, QString &editor, const QString &missingMessage)
 {
@@ -58,18 +78,40 @@ void readOptionalEditor(PrefKey key, QString &editor, const QString &missingMess
         readStoredEditor(key, editor, missingMessage);
 }
 
-} // namespace
-
-void getApps()
+void readOptionalEditors()
 {
-    readEditorWithDefault(PrefKey::gDefaultImageAppPath, Globals::gImageEditor, tr("Image Editor not found."),
-        DesktopApps::defaultImageEditor);
-    readEditorWithDefault(PrefKey::gTextEditorPath, Globals::gTextEditor,
-        tr("Default Text Editor not found."), DesktopApps::defaultTextEditor);
     readOptionalEditor(PrefKey::gCssEditorPath, Globals::gCssEditor, tr("CSS Editor not found."));
     readOptionalEditor(PrefKey::gPlistEditorPath, Globals::gPlistEditor, tr("PLIST Editor not found."));
     readOptionalEditor(PrefKey::gHtmlEditorPath, Globals::gHtmlEditor, tr("HTML Editor not found."));
     readOptionalEditor(PrefKey::gJavaEditorPath, Globals::gJavaEditor, tr("JAVA Editor not found."));
+}
+
+} // namespace
+
+void getApps()
+{
+    for (const DefaultedEditor &kind : defaultedEditors())
+        readEditorWithDefault(kind.key, *kind.editor, tr(kind.missingMessage), kind.defaultEditor);
+    readOptionalEditors();
+}
+
+void getStoredApps()
+{
+    for (const DefaultedEditor &kind : defaultedEditors()) {
+        if (prefsDict().text(kind.key).isEmpty())
+            kind.editor->clear();
+        else
+            readStoredEditor(kind.key, *kind.editor, tr(kind.missingMessage));
+    }
+    readOptionalEditors();
+}
+
+void getDefaultApps()
+{
+    for (const DefaultedEditor &kind : defaultedEditors()) {
+        if (prefsDict().text(kind.key).isEmpty() && kind.editor->isEmpty())
+            readEditorWithDefault(kind.key, *kind.editor, tr(kind.missingMessage), kind.defaultEditor);
+    }
 }
 
 EditorChoice chooseEditor(const QString &fileName, bool isPicture)

@@ -8,6 +8,15 @@
 // without a default says nothing here (see DesktopApps::DefaultApplication).
 void getApps();
 
+// getApps in two halves, for start-up. getStoredApps fills the editors the
+// preferences name (with their messages) and leaves the two that fall back on
+// a desktop default empty; getDefaultApps then looks the defaults up for
+// those still unset and empty, keeping an editor set in between. Finding a
+// default starts the desktop's application database, milliseconds that the
+// window need not wait for: nothing opens in an editor before it is on screen.
+void getStoredApps();
+void getDefaultApps();
+
 // The application an item opens in, chosen by one rule for Edit Text, Edit
 // Image and the double clicks: a picture in the image editor; a text file in
 // the editor of its kind, by the end of its name (".css", ".html", ".js",

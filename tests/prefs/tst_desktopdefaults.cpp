@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "StandInApps.h"
 #include "TestFiles.h"
+#include "app/App.h"
 #include "app/Globals.h"
 #include "platform/DesktopApps.h"
 #include "prefs/EditorApps.h"
@@ -110,6 +111,24 @@ private Q_SLOTS:
         QCOMPARE(Globals::gTextEditor, m_writer);
         QCOMPARE(Globals::gCssEditor, QString());
         QVERIFY(m_dialogs.shown().isEmpty());
+    }
+
+    // The program takes them once its window is on screen (the window does
+    // not wait for the desktop's application database), replacing what an
+    // earlier start left; an editor chosen before then is kept.
+    void openingTheWindowTakesThemOnceShown()
+    {
+        Globals::gImageEditor = m_chosen;
+        App app;
+        app.Event_Open();
+        QCOMPARE(Globals::gImageEditor, QString());
+        QCOMPARE(Globals::gTextEditor, QString());
+        Globals::gTextEditor = m_chosen;
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+        QTRY_COMPARE(Globals::gImageEditor, m_viewer);
+        QCOMPARE(Globals::gTextEditor, m_chosen);
+        // No editor is missing: nothing is said of them.
+        QCOMPARE(m_dialogs.messages(), QStringList());
     }
 
     // stored: the kind whose editor the preferences name (the chosen one).
