@@ -3,7 +3,9 @@
 // timed until shown and painted. The target is 1.2 or less, both for the best
 // of many runs in one process and for the first run of a fresh process (which
 // pays for fonts, styles and everything made once per run): each fresh run is
-// a process of its own, and the figure is the median of several. A bare main
+// a process of its own, run in pairs with the plain window taking turns to go
+// first, and the figure is the median of the pairs' ratios, which a change in
+// the machine's load during the run moves least. A bare main
 // window with three empty tree lists is timed too, for scale.
 //
 // Run it in a throwaway home (tests/isolated.sh): it writes a Sandvox bundle
@@ -48,7 +50,7 @@ namespace {
 
 constexpr int installedDesigns = 200;
 constexpr int userDesigns = 5;
-constexpr int freshRuns = 7;
+constexpr int freshRuns = 15;
 
 // Watches one window until it and every visible list in it have been painted.
 class PaintWatch : public QObject
@@ -240,10 +242,10 @@ void makeDesigns()
         TestFiles::makeDesign(Paths::userDesignsFolder(), QStringLiteral("Mine %1.svxDesign").arg(i));
 }
 
-qint64 median(std::vector<qint64> times)
+template<typename T> T median(std::vector<T> values)
 {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // Times the first window of one kind in a fresh process; -1 when it failed.
@@ -309,6 +311,7 @@ int main(int argc, char **argv)
     // falls on both kinds alike.
     std::vector<qint64> freshKestrelbox;
     std::vector<qint64> freshFurnished;
+    std::vector<double> freshRatios;
     for (int run = 0; run < freshRuns; ++run) {
         const bool mainFirst = run % 2 == 0;
         const qint64 one = freshRun(mainFirst ? "main" : "furnished");
@@ -319,6 +322,7 @@ int main(int argc, char **argv)
         }
         freshKestrelbox.push_back(mainFirst ? one : other);
         freshFurnished.push_back(mainFirst ? other : one);
+        freshRatios.push_back(double(freshKestrelbox.back()) / double(freshFurnished.back()));
     }
     const qint64 firstRunKestrelbox = median(freshKestrelbox);
     const qint64 firstRunFurnished = median(freshFurnished);
@@ -333,9 +337,9 @@ int main(int argc, char **argv)
     std::printf("same furniture in plain Qt (menu bar, 10-button toolbar, lists of %d and %d rows): %.1f ms; "
                 "main window ratio to it %.2f (target <= 1.2)%s\n",
         installedDesigns, userDesigns, bestFurnished / 1e6, bestRatio, bestRatio <= 1.2 ? "" : "  MISSED");
-    const double firstRatio = double(firstRunKestrelbox) / double(firstRunFurnished);
+    const double firstRatio = median(freshRatios);
     std::printf("first run of a fresh process, median of %d: main window %.1f ms; same furniture in plain Qt "
-                "%.1f ms; ratio %.2f (target <= 1.2)%s\n",
+                "%.1f ms; median ratio of the pairs %.2f (target <= 1.2)%s\n",
         freshRuns, firstRunKestrelbox / 1e6, firstRunFurnished / 1e6, firstRatio,
         firstRatio <= 1.2 ? "" : "  MISSED");
     return 0;

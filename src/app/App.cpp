@@ -7,6 +7,7 @@
 #include "platform/AfterFirstPaint.h"
 #include "platform/ApplicationsFolder.h"
 #include "platform/Paths.h"
+#include "platform/Pictures.h"
 #include "prefs/EditorApps.h"
 #include "prefs/PreferencesFile.h"
 #include "update/MakersSite.h"
@@ -18,8 +19,10 @@
 
 App::App(QObject *parent)
     : QObject(parent)
-    , m_menuBar(new MenuBar1)
 {
+    // Decoded on another thread while the menus and the window are built.
+    Pictures::preload(Window1::picturesShownAtStart());
+    m_menuBar = new MenuBar1;
     connect(m_menuBar->HelpUsersGuide, &QAction::triggered, this, &App::_HelpUsersGuide_Action);
     connect(m_menuBar->FileAboutKestrelbox, &QAction::triggered, this, &App::_FileAboutKestrelbox_Action);
     connect(m_menuBar->FilePreferences, &QAction::triggered, this, &App::_FilePreferences_Action);

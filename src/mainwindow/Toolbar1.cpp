@@ -10,6 +10,46 @@
 #include <QToolButton>
 #include <QWidget>
 
+namespace {
+
+enum class SpaceAfter { None, Fixed, Flexible };
+
+// The buttons in toolbar order: the member each fills, its item name, caption,
+// help tag and picture, and the space that follows it.
+struct Button {
+    QAction *Toolbar1::*member;
+    const char *name;
+    const char *caption;
+    const char *helpTag;
+    const char *picture;
+    SpaceAfter space;
+};
+
+const Button buttons[] = {
+    { &Toolbar1::Duplicate, "Duplicate", QT_TRANSLATE_NOOP("Toolbar1", "Duplicate"),
+        QT_TRANSLATE_NOOP("Toolbar1", "Duplicate design"), "add.png", SpaceAfter::Fixed },
+    { &Toolbar1::Reveal, "Reveal", QT_TRANSLATE_NOOP("Toolbar1", "Reveal"),
+        QT_TRANSLATE_NOOP("Toolbar1", "Reveal design in Finder"), "accept.png", SpaceAfter::None },
+    { &Toolbar1::Rename, "Rename", QT_TRANSLATE_NOOP("Toolbar1", "Rename"),
+        QT_TRANSLATE_NOOP("Toolbar1", "Rename selected item"), "edit.png", SpaceAfter::None },
+    { &Toolbar1::Delete, "Delete", QT_TRANSLATE_NOOP("Toolbar1", "Delete"),
+        QT_TRANSLATE_NOOP("Toolbar1", "Delete selected item"), "remove.png", SpaceAfter::Fixed },
+    { &Toolbar1::EditText, "EditText", QT_TRANSLATE_NOOP("Toolbar1", "Edit Text"),
+        QT_TRANSLATE_NOOP("Toolbar1", "Edit text file"), "edit_page.png", SpaceAfter::None },
+    { &Toolbar1::EditImage, "EditImage", QT_TRANSLATE_NOOP("Toolbar1", "Edit Image"),
+        QT_TRANSLATE_NOOP("Toolbar1", "Edit image"), "zoom.png", SpaceAfter::None },
+    { &Toolbar1::Replace, "Replace", QT_TRANSLATE_NOOP("Toolbar1", "Replace"),
+        QT_TRANSLATE_NOOP("Toolbar1", "Replace selected image"), "new.png", SpaceAfter::Fixed },
+    { &Toolbar1::Colors, "Colors", QT_TRANSLATE_NOOP("Toolbar1", "Colors"),
+        QT_TRANSLATE_NOOP("Toolbar1", "Open color picker"), "chart.png_32x32.png", SpaceAfter::None },
+    { &Toolbar1::Designs, "Designs", QT_TRANSLATE_NOOP("Toolbar1", "Designs"),
+        QT_TRANSLATE_NOOP("Toolbar1", "Open folder of designs"), "folder.png", SpaceAfter::Flexible },
+    { &Toolbar1::Sandvox, "Sandvox", QT_TRANSLATE_NOOP("Toolbar1", "Sandvox"),
+        QT_TRANSLATE_NOOP("Toolbar1", "Open Sandvox"), "star.png", SpaceAfter::None },
+};
+
+} // namespace
+
 Toolbar1::Toolbar1(QWidget *parent)
     : QToolBar(parent)
 {
@@ -22,32 +62,27 @@ Toolbar1::Toolbar1(QWidget *parent)
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toggleViewAction()->setEnabled(false);
 
-    Duplicate = addButton(
-        QStringLiteral("Duplicate"), tr("Duplicate"), tr("Duplicate design"), QStringLiteral("add.png"));
-    addFixedSpace(QStringLiteral("ToolItem4"));
-    Reveal = addButton(
-        QStringLiteral("Reveal"), tr("Reveal"), tr("Reveal design in Finder"), QStringLiteral("accept.png"));
-    Rename = addButton(
-        QStringLiteral("Rename"), tr("Rename"), tr("Rename selected item"), QStringLiteral("edit.png"));
-    Delete = addButton(
-        QStringLiteral("Delete"), tr("Delete"), tr("Delete selected item"), QStringLiteral("remove.png"));
-    addFixedSpace(QStringLiteral("ToolItem3"));
-    EditText = addButton(
-        QStringLiteral("EditText"), tr("Edit Text"), tr("Edit text file"), QStringLiteral("edit_page.png"));
-    EditImage = addButton(
-        QStringLiteral("EditImage"), tr("Edit Image"), tr("Edit image"), QStringLiteral("zoom.png"));
-    Replace = addButton(
-        QStringLiteral("Replace"), tr("Replace"), tr("Replace selected image"), QStringLiteral("new.png"));
-    addFixedSpace(QStringLiteral("ToolItem5"));
-    Colors = addButton(QStringLiteral("Colors"), tr("Colors"), tr("Open color picker"),
-        QStringLiteral("chart.png_32x32.png"));
-    Designs = addButton(
-        QStringLiteral("Designs"), tr("Designs"), tr("Open folder of designs"), QStringLiteral("folder.png"));
-    addFlexibleSpace(QStringLiteral("ToolItem1"));
-    Sandvox
-        = addButton(QStringLiteral("Sandvox"), tr("Sandvox"), tr("Open Sandvox"), QStringLiteral("star.png"));
+    // The spaces keep the item names they always had.
+    const char *fixedSpaces[] = { "ToolItem4", "ToolItem3", "ToolItem5" };
+    int fixedSpace = 0;
+    for (const Button &button : buttons) {
+        this->*button.member = addButton(QLatin1String(button.name), tr(button.caption), tr(button.helpTag),
+            QLatin1String(button.picture));
+        if (button.space == SpaceAfter::Fixed)
+            addFixedSpace(QLatin1String(fixedSpaces[fixedSpace++]));
+        else if (button.space == SpaceAfter::Flexible)
+            addFlexibleSpace(QStringLiteral("ToolItem1"));
+    }
 
     connect(this, &QToolBar::actionTriggered, this, &Toolbar1::Action);
+}
+
+QStringList Toolbar1::pictureFiles()
+{
+    QStringList files;
+    for (const Button &button : buttons)
+        files.append(QLatin1String(button.picture));
+    return files;
 }
 
 QAction *Toolbar1::addButton(

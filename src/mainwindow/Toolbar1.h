@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QToolBar>
 
 class QAction;
@@ -28,6 +29,9 @@ public:
     QAction *item(const QString &name) const;
     // The seven buttons that act on the selected item, in toolbar order.
     QList<QAction *> itemCommands() const;
+
+    // The pictures of the buttons, in toolbar order.
+    static QStringList pictureFiles();
 
 Q_SIGNALS:
     // A button was clicked; the window dispatches on the item's name.

@@ -85,6 +85,12 @@ Window1::~Window1()
         m_lists->setCurrent(nullptr);
 }
 
+QStringList Window1::picturesShownAtStart()
+{
+    return QStringList { QLatin1String(Pictures::listHeaderFile) } + Toolbar1::pictureFiles()
+        + QStringList { QLatin1String(Pictures::bottomBarFile), QLatin1String(Pictures::splashFile) };
+}
+
 void Window1::buildControls()
 {
     m_content = new QWidget(this);

@@ -49,6 +49,9 @@ public:
     explicit Window1(MenuBar1 *menuBar, QWidget *parent = nullptr);
     ~Window1() override;
 
+    // The pictures the window shows when it first opens, for decoding ahead.
+    static QStringList picturesShownAtStart();
+
     // Controls, in creation order (later ones lie above earlier ones).
     QGroupBox *GroupBox1 = nullptr;
     PreviewCanvas *Canvas1 = nullptr;

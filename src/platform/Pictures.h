@@ -2,13 +2,27 @@
 
 #include "platform/Picture.h"
 
+#include <QStringList>
+
 // The pictures the program carries. Each is loaded from the resources folder
-// at first use and shared afterwards, so later uses get the same picture.
+// at first use and shared, so later uses get the same picture.
 namespace Pictures {
 
 // fileName inside the resources folder; whiteIsTransparent draws its white as
 // transparent. A file that cannot be read gives an empty picture, not none.
+// The first use of a file decides whether its white is transparent.
 Picture named(const QString &fileName, bool whiteIsTransparent = false);
+
+// Starts decoding these files, in this order, on a thread of their own, so
+// that a window being built meanwhile finds them ready. A use that comes
+// first decodes its file itself; one that comes while its file is being
+// decoded waits for it. Files already loaded or started are skipped.
+void preload(const QStringList &fileNames);
+
+// The file names of the pictures that have getters below.
+inline constexpr char splashFile[] = "kstlsplash.jpeg";
+inline constexpr char bottomBarFile[] = "bottomLeopard2.png";
+inline constexpr char listHeaderFile[] = "listboxHeadercopy2.tif";
 
 Picture kstlsplash();
 Picture folderLRG();

@@ -26,8 +26,6 @@ TextView::TextView(QWidget *parent)
     setTabChangesFocus(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Code is read in columns.
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("notice"));
     m_notice->setWordWrap(true);
@@ -124,6 +122,14 @@ void TextView::resizeEvent(QResizeEvent *event)
 
 void TextView::showEvent(QShowEvent *event)
 {
+    // Code is read in columns. The fixed font is found when the view is first
+    // shown, not when a window that may never show text is built, and only if
+    // no other font was chosen meanwhile.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        if (!m_fontChosen)
+            setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    }
     QPlainTextEdit::showEvent(event);
     if (m_measuresPending) {
         m_measuresPending = false;
@@ -140,6 +146,7 @@ void TextView::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange)
         m_highlighter->setFormats(TokenFormats(palette()));
     if (event->type() == QEvent::FontChange) {
+        m_fontChosen = true;
         m_gutter->setFont(font());
         measureFont();
     }

@@ -86,5 +86,7 @@ private:
     bool m_spellChecking = true;
     bool m_lineNumbers = true;
     bool m_measuresPending = false;
+    bool m_shownOnce = false;
+    bool m_fontChosen = false;
     int m_matchedBracket = -1;
 };

@@ -356,10 +356,27 @@ private Q_SLOTS:
         QCOMPARE(view.matchedBracket(), -1);
     }
 
+    // Shown, the view reads in the fixed font, unless another was chosen
+    // before it was first shown; hidden again and shown, it keeps its font.
     void fixedWidthFont()
     {
-        TextView view;
-        QCOMPARE(view.font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        Stage plain;
+        QVERIFY(plain.show());
+        QCOMPARE(plain.view->font(), fixed);
+        QFont large = plain.view->font();
+        large.setPixelSize(29);
+        plain.view->setFont(large);
+        plain.view->hide();
+        plain.view->show();
+        QCOMPARE(plain.view->font(), large);
+
+        Stage chosen;
+        QFont serif(QStringLiteral("Serif"));
+        serif.setPixelSize(23);
+        chosen.view->setFont(serif);
+        QVERIFY(chosen.show());
+        QCOMPARE(chosen.view->font(), serif);
     }
 
     // A hidden view takes no measures; once shown, its line numbers, notice
