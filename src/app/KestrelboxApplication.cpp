@@ -2,6 +2,11 @@
 
 #include "mainwindow/Window1.h"
 #include "platform/Dialogs.h"
+#include "platform/StallMonitor.h"
+
+#include <QAbstractEventDispatcher>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <exception>
 
@@ -13,9 +18,27 @@ KestrelboxApplication::KestrelboxApplication(int &argc, char **argv)
     setApplicationVersion(QStringLiteral(KESTRELBOX_VERSION));
     setOrganizationName(QStringLiteral("Kestrelbox"));
     setDesktopFileName(QStringLiteral("example.kestrelbox.Kestrelbox"));
+
+    m_stalls.reset(StallMonitor::fromEnvironment());
+    if (m_stalls) {
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { m_stalls->waiting(); });
+    }
 }
 
+KestrelboxApplication::~KestrelboxApplication() = default;
+
 bool KestrelboxApplication::notify(QObject *receiver, QEvent *event)
+{
+    // Only the window's thread is watched for stalls.
+    if (!m_stalls || QThread::currentThread() != thread())
+        return deliver(receiver, event);
+    m_stalls->eventStarting(receiver, event);
+    const auto finished = qScopeGuard([this] { m_stalls->eventFinished(); });
+    return deliver(receiver, event);
+}
+
+bool KestrelboxApplication::deliver(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
