@@ -21,21 +21,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("logged");
         QTest::newRow("long event") << QStringList { "A", "+60", "end" } << QStringList { "60 A" };
         QTest::newRow("at the threshold") << QStringList { "A", "+50", "end" } << QStringList();
-        QTest::newRow("events sent while handling one count with it")
-            << QStringList { "A", "+20", "B", "+20", "end", "C", "+20", "end", "end" } << QStringList { "60 A" };
-        QTest::newRow("each event after waiting is its own")
-            << QStringList { "A", "+40", "end", "B", "+40", "end", "wait", "C", "+70", "end" }
-            << QStringList { "70 C" };
-        QTest::newRow("waiting in a nested loop ends the pause")
-            << QStringList { "A", "+30", "wait", "+500", "B", "+10", "end", "wait", "+500", "C", "+5", "end", "+30",
-                   "end" }
-            << QStringList();
-        QTest::newRow("work after a nested loop is put down to the outer event")
-            << QStringList { "A", "+10", "wait", "+500", "B", "+60", "end", "+80", "end" }
-            << QStringList { "60 B", "80 A" };
-        QTest::newRow("nested loops two deep")
-            << QStringList { "A", "wait", "B", "wait", "C", "+90", "end", "+5", "end", "+70", "end" }
-            << QStringList { "90 C", "70 A" };
+        QTest::newRow("events sent while handling one count with it") << QStringList { "A", "+20", "B", "+20",
+            "end", "C", "+20", "end", "end" } << QStringList { "60 A" };
+        QTest::newRow("each event after waiting is its own") << QStringList { "A", "+40", "end", "B", "+40",
+            "end", "wait", "C", "+70", "end" } << QStringList { "70 C" };
+        QTest::newRow("waiting in a nested loop ends the pause") << QStringList { "A", "+30", "wait", "+500",
+            "B", "+10", "end", "wait", "+500", "C", "+5", "end", "+30", "end" }
+                                                                 << QStringList();
+        QTest::newRow("work after a nested loop is put down to the outer event") << QStringList { "A", "+10",
+            "wait", "+500", "B", "+60", "end", "+80", "end" } << QStringList { "60 B", "80 A" };
+        QTest::newRow("nested loops two deep") << QStringList { "A", "wait", "B", "wait", "C", "+90", "end",
+            "+5", "end", "+70", "end" } << QStringList { "90 C", "70 A" };
     }
 
     void pauses()
@@ -93,8 +89,10 @@ private Q_SLOTS:
         QEvent custom(QEvent::Type(QEvent::User + 7));
 
         QCOMPARE(StallMonitor::describe(&ticker, &timer), QStringLiteral("Timer to QObject \"ticker\""));
-        QCOMPARE(StallMonitor::describe(&remove, &shortcut), QStringLiteral("Shortcut to QAction \"Delete\""));
-        QCOMPARE(StallMonitor::describe(&child, &timer), QStringLiteral("Timer to QObject in QObject \"ticker\""));
+        QCOMPARE(
+            StallMonitor::describe(&remove, &shortcut), QStringLiteral("Shortcut to QAction \"Delete\""));
+        QCOMPARE(
+            StallMonitor::describe(&child, &timer), QStringLiteral("Timer to QObject in QObject \"ticker\""));
         QCOMPARE(StallMonitor::describe(&unnamed, &custom), QStringLiteral("Event 1007 to QObject"));
         QCOMPARE(StallMonitor::describe(nullptr, &timer), QStringLiteral("Timer"));
     }
