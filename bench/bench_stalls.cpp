@@ -31,11 +31,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cstdio>
@@ -93,8 +93,7 @@ void post(QObject *receiver, std::function<void()> work)
     QTimer::singleShot(0, receiver, std::move(work));
 }
 
-struct Result
-{
+struct Result {
     QString journey;
     int longest = 0; // 0: nothing over the log's threshold
     QString cause;
@@ -219,10 +218,7 @@ public:
         });
     }
 
-    bool showPicture(const QString &path)
-    {
-        return select(path);
-    }
+    bool showPicture(const QString &path) { return select(path); }
 
     const QList<Result> &results() const { return m_results; }
 
@@ -259,7 +255,8 @@ void makeFiles()
 {
     const QString installed = Paths::applicationsFolder() + QStringLiteral("/Sandvox.app/Contents/Designs");
     for (int i = 0; i < 200; ++i)
-        TestFiles::makeDesign(installed, QStringLiteral("Installed %1.svxDesign").arg(i, 3, 10, QLatin1Char('0')));
+        TestFiles::makeDesign(
+            installed, QStringLiteral("Installed %1.svxDesign").arg(i, 3, 10, QLatin1Char('0')));
     TestFiles::makeDesign(Paths::userDesignsFolder(), design);
 
     for (const int count : { 10000, 100000 }) {
@@ -326,9 +323,8 @@ int main(int argc, char **argv)
     prefsDict().setAllowEdit(true);
     for (const int count : { 10000, 100000 }) {
         const QString folder = designFile(QStringLiteral("files %1").arg(count));
-        journeys.run(QStringLiteral("expanding a folder of %1 files").arg(count), [&] {
-            return journeys.expand(folder, count) && journeys.collapse(folder);
-        });
+        journeys.run(QStringLiteral("expanding a folder of %1 files").arg(count),
+            [&] { return journeys.expand(folder, count) && journeys.collapse(folder); });
     }
     const QString css = designFile(QStringLiteral("large.css"));
     const double bare = bareLoad(css, journeys.window()->EditField1->size());
@@ -350,10 +346,12 @@ int main(int argc, char **argv)
     std::printf("bare load of the 10 MiB style sheet: %.0f ms\n", bare);
     std::printf("%-42s %10s %8s  %s\n", "journey", "longest", "target", "cause of the longest");
     for (const Result &result : journeys.results()) {
-        const QString longest = result.longest ? QStringLiteral("%1 ms").arg(result.longest) : QStringLiteral("<= 50 ms");
+        const QString longest
+            = result.longest ? QStringLiteral("%1 ms").arg(result.longest) : QStringLiteral("<= 50 ms");
         const bool missed = !result.finished || result.longest > result.limit;
-        std::printf("%-42s %10s %5.0f ms  %s%s\n", qPrintable(result.journey), qPrintable(longest), result.limit,
-            result.finished ? "" : "DID NOT FINISH  ", missed ? qPrintable(QStringLiteral("MISSED  ") + result.cause) : "");
+        std::printf("%-42s %10s %5.0f ms  %s%s\n", qPrintable(result.journey), qPrintable(longest),
+            result.limit, result.finished ? "" : "DID NOT FINISH  ",
+            missed ? qPrintable(QStringLiteral("MISSED  ") + result.cause) : "");
     }
     return 0;
 }
