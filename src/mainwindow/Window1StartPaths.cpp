@@ -63,5 +63,6 @@ QString Window1::showTarget(const PathTarget &target)
         list->setSelectedRow(row);
     if (row >= 0 && DesignLists::selectedPath(list) == target.rows.constLast())
         return {};
-    return tr("“%1” is not among the rows of the list that should show it.").arg(target.given);
+    return tr("“%1” is not listed: it may be hidden, or a folder on the way cannot be read.")
+        .arg(target.given);
 }

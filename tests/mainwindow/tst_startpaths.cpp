@@ -61,6 +61,9 @@ private Q_SLOTS:
         QVERIFY(TestFiles::writePicture(green + "/thumbnail.png", { 90, 60 }));
         QVERIFY(TestFiles::write(green + "/pages/index.html", "<h1>Green</h1>\n"));
         TestFiles::makeDesign(downloads, "Red.svxDesign");
+        // Desktop file managers hide the names listed in ".hidden"; so do the lists.
+        QVERIFY(TestFiles::write(Paths::userDesignsFolder() + "/Mine.svxDesign/secret.css", "s {}\n"));
+        QVERIFY(TestFiles::write(Paths::userDesignsFolder() + "/Mine.svxDesign/.hidden", "secret.css\n"));
         QVERIFY(TestFiles::writeNative(
             QFile::encodeName(Paths::userDesignsFolder()) + "/Mine.svxDesign/caf\xe9.css", "a {}\n"));
     }
@@ -73,8 +76,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("list"); // the current list's object name
         QTest::addColumn<QString>("selected"); // the selected row's path; empty: none
         // What the right side shows: "text:<the text>", "size:<the size label>",
-        // "picture:<width>x<height>", "splash", or "message:<part of the
-        // preview's message>".
+        // "picture:<width>x<height>", "splash", "folder" (the folder
+        // picture), or "message:<part of the preview's message>".
         QTest::addColumn<QString>("shows");
         QTest::addColumn<QString>("told"); // part of the message at start; empty: none
 
@@ -107,6 +110,11 @@ private Q_SLOTS:
             << QByteArrayList { "$user/Mine.svxDesign/caf\xe9.css" } << "ListBox2"
             << "$user/Mine.svxDesign/caf" + QString(QChar::ReplacementCharacter) + ".css"
             << "message:is not valid text" << QString();
+        QTest::newRow("an item the list hides: its design is selected")
+            << QByteArrayList { "$user/Mine.svxDesign/secret.css" } << "ListBox2"
+            << "$user/Mine.svxDesign"
+            << "folder"
+            << "$user/Mine.svxDesign/secret.css” is not listed";
         QTest::newRow("the last that can be shown wins") << QByteArrayList { "$user/Mine.svxDesign/main.css",
             "$installed/None.svxDesign/banner.png", "$home/Nowhere.svxDesign" }
                                                          << "ListBox1"
@@ -228,6 +236,8 @@ private:
         QVERIFY(!m_window->EditField1->isVisible());
         if (shows == "splash") {
             QCOMPARE(m_window->Canvas1->picture(), Pictures::kstlsplash());
+        } else if (shows == "folder") {
+            QCOMPARE(m_window->Canvas1->picture(), Pictures::folderLRG());
         } else if (shows.startsWith("size:")) {
             QTRY_VERIFY(m_window->Canvas1->picture());
             QVERIFY(m_window->Canvas1->picture() != Pictures::kstlsplash());

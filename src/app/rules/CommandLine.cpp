@@ -122,8 +122,12 @@ QString helpText()
 Request parse(const QList<QByteArray> &arguments, const QByteArray &workingFolder, const QString &version)
 {
     QStringList texts;
-    for (const QByteArray &argument : arguments)
+    for (const QByteArray &argument : arguments) {
+        // The process number an older macOS Finder adds is no option of ours.
+        if (!texts.isEmpty() && argument.startsWith("-psn_"))
+            continue;
         texts << QString::fromLatin1(argument);
+    }
     if (texts.isEmpty())
         texts << QStringLiteral("kestrelbox");
 

@@ -68,6 +68,9 @@ private Q_SLOTS:
             << QByteArrayList { "-platform", "offscreen", "--style=fusion", "-reverse", "-qwindowtitle", "T",
                    "Mine.svxDesign", "-stylesheet=a.qss", "-session", "s1" }
             << run << QByteArrayList { workingFolder + "/Mine.svxDesign" } << QStringList {};
+        QTest::newRow("macOS process number")
+            << QByteArrayList { "-psn_0_1234567", "Mine.svxDesign" } << run
+            << QByteArrayList { workingFolder + "/Mine.svxDesign" } << QStringList {};
         QTest::newRow("absolute path as given")
             << QByteArrayList { "/srv/designs//Blue.svxDesign/" } << run
             << QByteArrayList { "/srv/designs//Blue.svxDesign/" } << QStringList {};
