@@ -53,6 +53,9 @@ void App::Event_Open()
     // The desktop's default editors are looked up once the window is on screen.
     afterFirstPaint(m_mainWindow, &getDefaultApps);
     m_mainWindow->show();
+    // The lists are filled once the window is shown.
+    if (!m_startPaths.isEmpty())
+        m_mainWindow->showStartPaths(m_startPaths);
 }
 
 void App::Event_Close()

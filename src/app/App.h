@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -22,6 +24,10 @@ public:
 
     MenuBar1 *menuBar() const { return m_menuBar; }
     Window1 *mainWindow() const { return m_mainWindow; }
+
+    // The paths to show once the main window is open (absolute file system
+    // bytes, the last that can be shown wins); none by default.
+    void setStartPaths(const QList<QByteArray> &paths) { m_startPaths = paths; }
 
     // Called once the event loop runs, and once when the program is about to end.
     void Event_Open();
@@ -47,5 +53,6 @@ private:
     QPointer<Window1> m_mainWindow;
     QPointer<aboutWindow> m_aboutWindow;
     QPointer<prefsWindow> m_prefsWindow;
+    QList<QByteArray> m_startPaths;
     bool m_closed = false;
 };

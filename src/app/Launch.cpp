@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/KestrelboxApplication.h"
+#include "app/rules/CommandLine.h"
 #include "operations/rules/PartialCopies.h"
 #include "platform/DisplayCheck.h"
 #include "platform/Paths.h"
@@ -11,15 +12,31 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 int launchKestrelbox(int argc, char *argv[])
 {
+    // Help, the version and a wrong option are answered before any window
+    // system is looked for, so they work over ssh and in scripts.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const CommandLine::Request request
+        = CommandLine::parse(arguments, CommandLine::workingFolder(), QStringLiteral(KESTRELBOX_VERSION));
+    if (request.action != CommandLine::Action::Run) {
+        std::FILE *stream = request.action == CommandLine::Action::Error ? stderr : stdout;
+        std::fputs(request.text.toLocal8Bit().constData(), stream);
+        std::fflush(stream);
+        return CommandLine::exitStatus(request.action);
+    }
+
     FileTypes1::buildFileTypes();
     auto displayGuard = std::make_unique<DisplayGuard>();
     KestrelboxApplication application(argc, argv);
     displayGuard.reset();
     App app;
+    app.setStartPaths(request.paths);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &app, &App::Event_Close);
     // Logout, shutdown and a closed terminal end the program in order, as
     // the session manager's request to save does.

@@ -32,6 +32,7 @@ class Toolbar1;
 class VersionCheckSocket;
 class WindowSplitter;
 class findWindow;
+struct PathTarget;
 class newVersionWindow;
 struct TextViewSettings;
 
@@ -92,6 +93,11 @@ public:
 
     // Fills the installed and the user design lists.
     void getDesigns();
+    // Shows the last of the paths the program was started with that names a
+    // design, a folder of designs or an item inside a design, as if the user
+    // had opened it; the window must be shown. A message says why any path
+    // cannot be shown.
+    void showStartPaths(const QList<QByteArray> &paths);
     // The row the user sees selected in the current list, as a value; no
     // list when the current list is not shown (covered by another, say).
     Selection selection() const;
@@ -196,6 +202,9 @@ private:
     // and view go back to the linked file.
     void keepLinkedFileShown(FileLister *changed);
     void revealOrOpen(FileLister *list);
+    // Opens the target's list and selects its rows; says why when a row is
+    // not found (empty when it is shown).
+    QString showTarget(const PathTarget &target);
     void enableTextItems();
     void startVersionCheck();
     void VersionCheckSocket1_DownloadComplete(const QByteArray &body);

@@ -35,11 +35,12 @@ bool selectRow(FileLister *list, int row, const QString &wanted)
 
 } // namespace
 
-bool MainWindowFixture::open(ScriptedDialogs &dialogs, Wait wait)
+bool MainWindowFixture::open(ScriptedDialogs &dialogs, Wait wait, const QList<QByteArray> &startPaths)
 {
     m_dialogs = &dialogs;
     setDialogs(&dialogs);
     m_app = std::make_unique<App>();
+    m_app->setStartPaths(startPaths);
     m_app->Event_Open();
     m_window = m_app->mainWindow();
     if (!m_window)

@@ -28,7 +28,9 @@ public:
     // window. What start-up showed is kept in shownAtStart() and
     // unansweredAtStart(), and forgotten by the dialogs, so that a case counts
     // only what its own actions show. False when the window did not open.
-    bool open(ScriptedDialogs &dialogs, Wait wait = Wait::Active);
+    // startPaths are the paths the program is started with (absolute file
+    // system bytes), shown once the window is.
+    bool open(ScriptedDialogs &dialogs, Wait wait = Wait::Active, const QList<QByteArray> &startPaths = {});
     void close();
 
     Window1 *window() const { return m_window; }

@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace TestFiles {
 
 bool write(const QString &path, const QByteArray &bytes)
@@ -24,6 +29,27 @@ QByteArray read(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+bool makeNativeFolder(const QByteArray &path)
+{
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
+        if (::mkdir(path.left(slash).constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return ::mkdir(path.constData(), 0755) == 0 || errno == EEXIST;
+}
+
+bool writeNative(const QByteArray &path, const QByteArray &bytes)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0 && !makeNativeFolder(path.left(slash)))
+        return false;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
 }
 
 bool writePicture(const QString &path, QSize size, const char *format, const QColor &colour)

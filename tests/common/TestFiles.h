@@ -14,6 +14,12 @@ bool write(const QString &path, const QByteArray &bytes);
 
 QByteArray read(const QString &path);
 
+// The same for a path given as file system bytes, so that a name that is not
+// valid text in the system's encoding (a Latin-1 "caf\xe9") can be made:
+// writes bytes to the file, or makes the folder, with the folders above it.
+bool writeNative(const QByteArray &path, const QByteArray &bytes);
+bool makeNativeFolder(const QByteArray &path);
+
 // A picture of one colour in format ("PNG", "TIFF", ...), creating parent
 // folders; false on error.
 bool writePicture(
