@@ -68,7 +68,9 @@ struct Level {
 // read-only must be before it can be emptied) and lists it.
 bool enter(int parentFd, const QByteArray &name, Fd &folder, Level &level)
 {
-    ::fchmodat(parentFd, name.constData(), 0700, 0);
+    // A folder that cannot be made writable may still be removable (it may
+    // be empty, or already writable); if not, opening or emptying it fails.
+    [[maybe_unused]] const int madeWritable = ::fchmodat(parentFd, name.constData(), 0700, 0);
     folder.reset(openFolder(parentFd, name.constData()));
     struct stat info {
     };
