@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRELBOX_WARNINGS_AS_ERRORS=$(WERROR)
 
-.PHONY: demo check check-sanitizers deps build run bench install format format-check clean
+.PHONY: demo check check-sanitizers deb deps build run bench install format format-check clean
 
 # Set up, build the program alone (not the tests and benchmarks), and open it
 # on the bundled sample designs in a throwaway home.
@@ -27,6 +27,20 @@ check-sanitizers: deps
 	cmake -S . -B $(SANITIZE_BUILD) $(SANITIZE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package kestrelbox_<version>_<arch>.deb, made by CPack in its own
+# build folder with /usr as the prefix, without the tests and benchmarks, and
+# with the compiler and linker flags Debian builds its packages with (all of
+# its hardening included).
+DEB_BUILD ?= build-deb
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+deb:
+	sh tools/install-deps.sh packaging
+	cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+		"-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+		"-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
 
 # Installs the Debian packages that are missing (as root), or says which to install.
 deps:

@@ -3,13 +3,13 @@
 # their SVG sources.
 #
 # Program pictures: src/resources/sources/*.svg -> src/resources/
-# Desktop icon:     src/resources/sources/kestrelbox-icon.svg -> packaging/
 # Sample pictures:  samples/sources/<path>.svg  -> samples/<path>; the format
 #                   follows the output's extension and the size is the SVG's own.
 #
 # The build does not run this script: the generated files are committed, so
-# building needs neither librsvg nor ImageMagick. Run it after changing an SVG
-# and commit the sources together with the outputs.
+# building needs no ImageMagick (the build itself renders only the desktop
+# icons, from packaging/, with rsvg-convert). Run it after changing an SVG and
+# commit the sources together with the outputs.
 #
 # Needs: rsvg-convert (Debian package librsvg2-bin) and ImageMagick's convert.
 # The splash, the rename icon and one sample badge contain text set in DejaVu Sans
@@ -89,10 +89,7 @@ convert "$work/render.png" -background '#C9CDD3' -flatten -alpha off $clean -def
 render "$src/listboxHeadercopy2.svg" 338 16
 convert "$work/render.png" -background '#D8DDE3' -flatten -alpha off $clean -compress lzw "TIFF:$out/listboxHeadercopy2.tif"
 
-# The desktop icon (hicolor 128 x 128), named after the application id.
-png "$src/kestrelbox-icon.svg" 128 128 "$root/packaging/example.kestrelbox.Kestrelbox.png"
-
-echo "make-artwork: pictures written to $out and $root/packaging"
+echo "make-artwork: pictures written to $out"
 
 # Sample designs' pictures. Opaque pictures are written without an alpha
 # channel, which keeps the thumbnails small.
