@@ -14,6 +14,13 @@ pictures, style sheets, pages and scripts, previews pictures and thumbnails,
 and shows text files in a text view where the user's own designs can be
 edited.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+# lintian (run by .ci/run) finds no error and no warning. Two of its notes,
+# shown with --info, are kept:
+# - bash-term-in-posix-shell on revealInFinder2: the line it quotes is awk,
+#   inside the single quotes of the awk program, not shell;
+# - binary-has-unneeded-section .comment: CPack strips the program with a plain
+#   strip, which leaves the compiler's version string; it costs a few bytes.
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KESTRELBOX_SITE_URL})
@@ -28,13 +35,14 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program links come from dpkg-shlibdeps. Beside them:
 # - libglib2.0-bin: gio (open, launch, trash) and gdbus, run by the helper
 #   scripts openFileWith, revealInFinder2 and trashItem;
-# - qt6-qpa-plugins: Qt's platform plugins (X11's among them), without which no
-#   window opens; libqt6gui6 only recommends them;
 # - qt6-image-formats-plugins: Qt's TIFF reader, for the program's own TIFF
 #   pictures and those inside designs.
 # The scripts also run cp, mv, mktemp, od and tr (coreutils) and awk (mawk)
 # under /bin/sh (dash). Those are on every Debian system (essential, or
 # required in the case of awk) and Debian asks packages not to list them.
+# Qt's X11 platform plugin comes with libqt6gui6, and on a Wayland desktop the
+# program runs through XWayland: Qt's Wayland plugin (qt6-wayland) is not
+# asked for.
 #
 # Recommended: adwaita-icon-theme for the icons of the kinds of file (plain
 # stand-ins are drawn without it), a Hunspell dictionary for spell checking in
@@ -43,7 +51,6 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(KESTRELBOX_DEB_DEPENDS
   libglib2.0-bin
-  qt6-qpa-plugins
   qt6-image-formats-plugins)
 set(KESTRELBOX_DEB_RECOMMENDS
   adwaita-icon-theme
