@@ -5,10 +5,10 @@
 #
 # apt installs the package with its dependencies (not its recommendations, so
 # that what it depends on must be enough), then: it is installed under /usr,
-# owned by root; the program's libraries resolve and it prints its version;
-# the helper scripts find the tools they run; the program shows its window
-# under Xvfb; removing and then purging the package take away its files and
-# nothing else, and leave nothing of it.
+# owned by root; the program's libraries resolve and it prints its version and
+# its help; the helper scripts find the tools they run; the program shows its
+# window under Xvfb; removing and then purging the package take away its files
+# and nothing else, and leave nothing of it.
 #
 # Usage: deb-install-checks.sh PACKAGE.deb
 set -u
@@ -103,22 +103,16 @@ done
 # The program.
 missing=$(ldd /usr/bin/kestrelbox 2>&1 | grep 'not found')
 [ -z "$missing" ] && ok "every library of the program resolves" || fail "libraries not found: $missing"
+# --version and --help answer on the terminal, with no display.
 version=$(dpkg-query -W -f='${Version}' kestrelbox)
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 kestrelbox --version 2>&1)
 status=$?
-if [ "$status" -eq 0 ]; then
-    case $output in
-    *"$version"*) ok "kestrelbox --version prints $version" ;;
-    *) fail "kestrelbox --version printed \"$output\", not the version $version" ;;
-    esac
-elif [ "$status" -ne 124 ] && [ "$(printf '%s\n' "$output" | wc -l)" -eq 1 ] \
-    && printf '%s' "$output" | grep -q '^kestrelbox:.*display'; then
-    # A program without the option takes it for a path and asks for a
-    # display; that one is checked through its libraries above.
-    echo "skip: this kestrelbox has no --version option yet (it said: $output)"
-else
-    fail "kestrelbox --version ended with status $status: $output"
-fi
+[ "$status" -eq 0 ] && [ "$output" = "Kestrelbox $version" ] && ok "kestrelbox --version prints $output" \
+    || fail "kestrelbox --version ended with status $status and printed: $output"
+output=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 kestrelbox --help 2>&1)
+status=$?
+[ "$status" -eq 0 ] && printf '%s\n' "$output" | grep -q '^Usage: kestrelbox ' && ok "kestrelbox --help prints the usage" \
+    || fail "kestrelbox --help ended with status $status and printed: $output"
 
 # The helper scripts, run for real with the tools the dependencies brought.
 home="$here/home"
