@@ -1,14 +1,15 @@
 #!/bin/sh
 # Installs the Debian package on a fresh Debian 12 system and checks it there
 # (tools/deb-install-checks.sh, run in that system): apt installs it with its
-# dependencies, the program's libraries resolve, its helper scripts find the
-# tools they run, it shows its window under Xvfb, and removing and purging it
-# leave none of its files behind.
+# dependencies, the program's libraries resolve, it answers --version and
+# --help, its helper scripts find the tools they run, it shows its window under
+# Xvfb, and removing and purging it leave none of its files behind.
 #
 # The fresh system is a minimal root (mmdebstrap, variant minbase) with only
 # what the test itself needs added (Xvfb, xauth, xdotool), made from Debian's
 # mirror on the first run and kept as a tarball in the cache folder
-# ($KESTRELBOX_DEB_TEST_CACHE, or ~/.cache/kestrelbox-deb-test) for a week.
+# ($KESTRELBOX_DEB_TEST_CACHE, or ~/.cache/kestrelbox-deb-test, or
+# /var/cache/kestrelbox-deb-test without a home) for a week.
 # Every run unpacks a new copy onto a memory file system in a mount and PID
 # namespace of its own: that file system, its /proc and every process started
 # there (Xvfb, the program) end with the namespace, whatever happens.
@@ -55,7 +56,13 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 
 suite=bookworm
 tools=xvfb,xauth,xdotool
-cache=${KESTRELBOX_DEB_TEST_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrelbox-deb-test}
+if [ -n "${KESTRELBOX_DEB_TEST_CACHE:-}" ]; then
+    cache=$KESTRELBOX_DEB_TEST_CACHE
+elif [ -n "${XDG_CACHE_HOME:-}" ] || [ -n "${HOME:-}" ]; then
+    cache=${XDG_CACHE_HOME:-$HOME/.cache}/kestrelbox-deb-test
+else
+    cache=/var/cache/kestrelbox-deb-test
+fi
 base="$cache/$suite-minbase-$(printf '%s' "$tools" | tr ',' '-').tar"
 
 work=""
