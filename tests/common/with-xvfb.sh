@@ -9,6 +9,12 @@
 # holding the random cookie in its own XAUTHORITY file may connect, and the
 # server does not listen on TCP.
 #
+# The server never resets: by default it resets whenever its last client
+# leaves, and a client that connects at that moment (the next program a test
+# starts) is dropped and cannot open a window.
+#
+# When the command fails, what the server said is printed after it.
+#
 # A signal to this script alone is acted on when the command ends; timeout(1)
 # and a terminal's Control-C signal the whole process group, so the command
 # and the server end at once.
@@ -53,7 +59,7 @@ cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 : >"$work/server-auth" && : >"$work/auth" || exit 1
 xauth -q -f "$work/server-auth" add :0 . "$cookie" || exit 1
 mkfifo "$work/displayfd" || exit 1
-eval "Xvfb -displayfd 3 -auth \"\$work/server-auth\" -nolisten tcp $server_args" \
+eval "Xvfb -displayfd 3 -auth \"\$work/server-auth\" -nolisten tcp -noreset $server_args" \
     '3>"$work/displayfd" </dev/null >"$work/server.log" 2>&1 &'
 server=$!
 # Blocks until the server is ready; end of file if it failed to start.
@@ -73,4 +79,10 @@ export DISPLAY XAUTHORITY
 
 status=0
 "$@" || status=$?
+if [ $status != 0 ]; then
+    state="still running"
+    kill -0 "$server" 2>/dev/null || state="no longer running"
+    echo "with-xvfb.sh: the command ended with status $status; the X server ($DISPLAY) is $state" >&2
+    [ -s "$work/server.log" ] && cat "$work/server.log" >&2
+fi
 exit $status
