@@ -31,9 +31,14 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/dat
   XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp" \
   XDG_DATA_DIRS="$data_dirs" XDG_CONFIG_DIRS="$root/system-config" \
   GIO_USE_VFS=local GIO_USE_VOLUME_MONITOR=unix
-# A desktop name selects "<desktop>-mimeapps.list" files; a session bus would
-# reach the real desktop's services.
-unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
+# A desktop name selects "<desktop>-mimeapps.list" files. The real desktop's
+# session bus would reach its services; with no address at all, D-Bus would
+# start a bus of its own through X (dbus-launch) for any program that asks,
+# which can hang the asking program and outlives the test. The address given
+# leads nowhere, so a connection fails at once; a test that needs a bus starts
+# its own (dbus-run-session), which sets its own address.
+unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/runtime/no-session-bus"
 # The once-a-run version check of every window a test opens goes to a closed
 # port on this machine, never out to the network; tests of the check itself
 # serve their own address.

@@ -119,6 +119,8 @@ home="$here/home"
 mkdir -p "$home/Applications" "$home/runtime"
 chmod 700 "$home/runtime"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/runtime"
+# No session bus: a connection fails at once instead of starting one through X.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/runtime/no-session-bus"
 printf 'body { color: teal; }\n' >"$home/main.css"
 copy=$(/usr/libexec/kestrelbox/DuplicateItem "$home/main.css" 2>&1)
 [ "$copy" = "$home/main copy.css" ] && cmp -s "$home/main.css" "$copy" && ok "DuplicateItem copies a file" \

@@ -20,9 +20,12 @@
 App::App(QObject *parent)
     : QObject(parent)
 {
-    // Decoded on another thread while the menus and the window are built.
-    Pictures::preload(Window1::picturesShownAtStart());
+    // Making the menu bar loads Qt's picture format plugins (for the style's
+    // own icons); the pictures the window shows are decoded on another thread
+    // from then on, while the menus and the window are built, so that the two
+    // threads do not take turns at loading the plugins.
     m_menuBar = new MenuBar1;
+    Pictures::preload(Window1::picturesShownAtStart());
     connect(m_menuBar->HelpUsersGuide, &QAction::triggered, this, &App::_HelpUsersGuide_Action);
     connect(m_menuBar->FileAboutKestrelbox, &QAction::triggered, this, &App::_FileAboutKestrelbox_Action);
     connect(m_menuBar->FilePreferences, &QAction::triggered, this, &App::_FilePreferences_Action);

@@ -5,9 +5,11 @@
 #include "mainwindow/Toolbar1.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "prefs/rules/PrefsDictionary.h"
 #include "textview/TextView.h"
 
 #include <QAction>
+#include <QDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -66,6 +68,30 @@ QStringList MainWindowFixture::questionsAtStart() const
             questions << shown.message;
     }
     return questions;
+}
+
+bool MainWindowFixture::openAfresh(ScriptedDialogs &dialogs, Wait wait)
+{
+    dialogs.clear();
+    prefsDict() = PrefsDictionary();
+    QDir(Paths::preferencesFolder()).removeRecursively();
+    Globals::theBox = nullptr;
+    return open(dialogs, wait);
+}
+
+QWidget *MainWindowFixture::content() const
+{
+    return m_window ? m_window->centralWidget() : nullptr;
+}
+
+QWidget *MainWindowFixture::control(const QString &name) const
+{
+    return m_window ? m_window->findChild<QWidget *>(name) : nullptr;
+}
+
+FileLister *MainWindowFixture::list(const QString &name) const
+{
+    return m_window ? m_window->findChild<FileLister *>(name) : nullptr;
 }
 
 void MainWindowFixture::close()

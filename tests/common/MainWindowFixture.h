@@ -31,10 +31,17 @@ public:
     // startPaths are the paths the program is started with (absolute file
     // system bytes), shown once the window is.
     bool open(ScriptedDialogs &dialogs, Wait wait = Wait::Active, const QList<QByteArray> &startPaths = {});
+    // The same as a first start: the dialogs forget what they showed, and the
+    // preferences are the defaults, with none stored.
+    bool openAfresh(ScriptedDialogs &dialogs, Wait wait = Wait::Active);
     void close();
 
     Window1 *window() const { return m_window; }
     Window1 *operator->() const { return m_window; }
+    // The window's content, and its controls and lists by object name.
+    QWidget *content() const;
+    QWidget *control(const QString &name) const;
+    FileLister *list(const QString &name) const;
 
     const QList<ScriptedDialogs::Shown> &shownAtStart() const { return m_shownAtStart; }
     const QList<ScriptedDialogs::Kind> &unansweredAtStart() const { return m_unansweredAtStart; }

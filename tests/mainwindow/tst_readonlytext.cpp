@@ -28,11 +28,9 @@ class ReadOnlyTextTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_dialogs.clear();
-        prefsDict() = PrefsDictionary();
         QVERIFY(SampleDesigns::makeEditingDesigns());
         // Each case counts only the messages its own actions cause.
-        QVERIFY(m_window.open(m_dialogs));
+        QVERIFY(m_window.openAfresh(m_dialogs));
         QVERIFY(m_window.unansweredAtStart().isEmpty());
     }
 

@@ -46,9 +46,6 @@ private Q_SLOTS:
     void controlsHaveAccessibleNames();
 
 private:
-    QWidget *control(const QString &name) const { return m_window->findChild<QWidget *>(name); }
-    FileLister *list(const QString &name) const { return m_window->findChild<FileLister *>(name); }
-
     ScriptedDialogs m_dialogs;
     MainWindowFixture m_window;
 };
@@ -60,11 +57,7 @@ void Window1AppearanceTest::initTestCase()
 
 void Window1AppearanceTest::init()
 {
-    m_dialogs.clear();
-    prefsDict() = PrefsDictionary();
-    QDir(Paths::preferencesFolder()).removeRecursively();
-    Globals::theBox = nullptr;
-    QVERIFY(m_window.open(m_dialogs, MainWindowFixture::Wait::Exposed));
+    QVERIFY(m_window.openAfresh(m_dialogs, MainWindowFixture::Wait::Exposed));
     QCOMPARE(m_window.questionsAtStart(), QStringList());
 }
 
@@ -169,7 +162,7 @@ void Window1AppearanceTest::rowsArePaintedByTheList()
     QFETCH(QString, selected);
     QFETCH(QString, unselected);
     QFETCH(bool, focused);
-    FileLister *lister = list(listName);
+    FileLister *lister = m_window.list(listName);
     QVERIFY(lister);
     FileLister *other = lister == m_window->ListBox1 ? m_window->ListBox2 : m_window->ListBox1;
     QVERIFY(m_window.focusList(focused ? lister : other));
@@ -225,7 +218,7 @@ void Window1AppearanceTest::controlsHaveAccessibleNames()
 {
     QFETCH(QString, name);
     QFETCH(QString, accessibleName);
-    QWidget *widget = control(name);
+    QWidget *widget = m_window.control(name);
     QVERIFY(widget);
     // The image size label is empty while a design is shown; it still has a name.
     m_window->StaticText3->setText(QString());

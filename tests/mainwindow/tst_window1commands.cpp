@@ -47,8 +47,6 @@ private Q_SLOTS:
     void menuItemsFollowTheSelection();
 
 private:
-    FileLister *list(const QString &name) const { return m_window->findChild<FileLister *>(name); }
-
     ScriptedDialogs m_dialogs;
     MainWindowFixture m_window;
 };
@@ -60,11 +58,7 @@ void Window1CommandsTest::initTestCase()
 
 void Window1CommandsTest::init()
 {
-    m_dialogs.clear();
-    prefsDict() = PrefsDictionary();
-    QDir(Paths::preferencesFolder()).removeRecursively();
-    Globals::theBox = nullptr;
-    QVERIFY(m_window.open(m_dialogs, MainWindowFixture::Wait::Exposed));
+    QVERIFY(m_window.openAfresh(m_dialogs, MainWindowFixture::Wait::Exposed));
     QCOMPARE(m_window.questionsAtStart(), QStringList());
 }
 
@@ -397,11 +391,11 @@ void Window1CommandsTest::menuItemsFollowTheSelection()
         // already have focused a list.
         Globals::theBox = nullptr;
     } else {
-        QVERIFY(m_window.focusList(list(listName)));
+        QVERIFY(m_window.focusList(m_window.list(listName)));
     }
     if (!item.isEmpty())
-        QVERIFY(m_window.select(
-            listName.isEmpty() ? w->ListBox2 : list(listName), item, MainWindowFixture::Focus::Leave));
+        QVERIFY(m_window.select(listName.isEmpty() ? w->ListBox2 : m_window.list(listName), item,
+            MainWindowFixture::Focus::Leave));
     QCOMPARE(w->EditField1->isVisible(), findAndSelectAll);
 
     const QList<std::pair<QString, bool>> expected { { "FileSaveAs", saveAs },

@@ -45,10 +45,6 @@ private Q_SLOTS:
     void splitterKeepsItsLimitsAtEverySize();
 
 private:
-    QWidget *content() const { return m_window->centralWidget(); }
-    QWidget *control(const QString &name) const { return m_window->findChild<QWidget *>(name); }
-    FileLister *list(const QString &name) const { return m_window->findChild<FileLister *>(name); }
-
     ScriptedDialogs m_dialogs;
     MainWindowFixture m_window;
 };
@@ -60,11 +56,7 @@ void Window1LayoutTest::initTestCase()
 
 void Window1LayoutTest::init()
 {
-    m_dialogs.clear();
-    prefsDict() = PrefsDictionary();
-    QDir(Paths::preferencesFolder()).removeRecursively();
-    Globals::theBox = nullptr;
-    QVERIFY(m_window.open(m_dialogs, MainWindowFixture::Wait::Exposed));
+    QVERIFY(m_window.openAfresh(m_dialogs, MainWindowFixture::Wait::Exposed));
     QCOMPARE(m_window.questionsAtStart(), QStringList());
 }
 
@@ -75,7 +67,7 @@ void Window1LayoutTest::cleanup()
 
 void Window1LayoutTest::opensAtTheDesignSize()
 {
-    QCOMPARE(content()->size(), QSize(900, 529));
+    QCOMPARE(m_window.content()->size(), QSize(900, 529));
     QCOMPARE(m_window->maximumSize(), QSize(32000, 32000));
 }
 
@@ -116,9 +108,9 @@ void Window1LayoutTest::controlsFollowTheirEdges()
     QFETCH(QString, name);
     QFETCH(QRect, designed);
     QFETCH(QRect, resized);
-    QWidget *widget = control(name);
+    QWidget *widget = m_window.control(name);
     QVERIFY(widget);
-    QCOMPARE(widget->parentWidget(), content());
+    QCOMPARE(widget->parentWidget(), m_window.content());
 
     QVERIFY(m_window.resizeContent(QSize(900, 529)));
     QCOMPARE(widget->geometry(), designed);
@@ -132,8 +124,8 @@ void Window1LayoutTest::controlsFollowTheirEdges()
 void Window1LayoutTest::contentCannotShrinkBelowTheMinimum()
 {
     m_window->resize(100, 100);
-    QVERIFY(QTest::qWaitFor([&] { return content()->width() < 900; }));
-    QCOMPARE(content()->size(), QSize(857, 400));
+    QVERIFY(QTest::qWaitFor([&] { return m_window.content()->width() < 900; }));
+    QCOMPARE(m_window.content()->size(), QSize(857, 400));
     // The preview and the size label keep their distances at the smallest size.
     QCOMPARE(m_window->Canvas1->geometry(), QRect(368, 34, 455, 299));
     QCOMPARE(m_window->StaticText3->geometry(), QRect(570, 343, 253, 20));
@@ -168,15 +160,15 @@ void Window1LayoutTest::captionsSitOnTheirLists()
     QFETCH(QString, text);
     QFETCH(QString, listName);
     QFETCH(QString, heading);
-    auto *label = qobject_cast<QLabel *>(control(caption));
+    auto *label = qobject_cast<QLabel *>(m_window.control(caption));
     QVERIFY(label);
     QCOMPARE(label->text(), text);
     QVERIFY(label->alignment() & Qt::AlignRight);
     // Every caption ends at the same place, just short of the scroll bar.
     QCOMPARE(label->geometry().left() + label->geometry().width(), 320);
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x4c, 0x4c, 0x4c));
-    QVERIFY(list(listName));
-    QCOMPARE(list(listName)->heading(), heading);
+    QVERIFY(m_window.list(listName));
+    QCOMPARE(m_window.list(listName)->heading(), heading);
 }
 
 void Window1LayoutTest::splitterSharesTheHeight_data()
@@ -282,16 +274,16 @@ void Window1LayoutTest::splitterKeepsItsLimitsAtEverySize()
 {
     QFETCH(int, grownHeight);
     QFETCH(int, shrunkHeight);
-    const QSize chrome = m_window->size() - content()->size();
+    const QSize chrome = m_window->size() - m_window.content()->size();
     if (grownHeight > 0) {
         m_window->resize(QSize(900, grownHeight + 529) + chrome);
-        QTRY_COMPARE(content()->height(), grownHeight + 529);
+        QTRY_COMPARE(m_window.content()->height(), grownHeight + 529);
     }
     // Dragged as low as it goes.
     m_window->WindowSplitter1->moveBarTo(100000);
     const int minimum = m_window->minimumHeight() - chrome.height();
     m_window->resize(QSize(900, std::max(shrunkHeight, minimum)) + chrome);
-    QTRY_COMPARE(content()->height(), std::max(shrunkHeight, minimum));
+    QTRY_COMPARE(m_window.content()->height(), std::max(shrunkHeight, minimum));
     const QRect above = m_window->ListBox1->geometry();
     const QRect bar = m_window->WindowSplitter1->geometry();
     const QRect below = m_window->ListBox2->geometry();
@@ -299,7 +291,7 @@ void Window1LayoutTest::splitterKeepsItsLimitsAtEverySize()
     QVERIFY2(below.height() >= 150, qPrintable(QString::number(below.height())));
     QCOMPARE(above.bottom() + 1, bar.top());
     QVERIFY(bar.bottom() < below.top());
-    QVERIFY(below.bottom() < content()->height());
+    QVERIFY(below.bottom() < m_window.content()->height());
     // The user list's header follows its list.
     QCOMPARE(m_window->Canvas4->y(), below.top() + 1);
 }
