@@ -3,8 +3,11 @@
 #include <QString>
 #include <QTreeWidget>
 
+#include <memory>
 #include <vector>
 
+class QThreadPool;
+class QTimer;
 class QTreeWidgetItem;
 
 // The colour of line y of a selected row that is height pixels high: light
@@ -15,6 +18,10 @@ QColor selectionGradientColour(int y, int height);
 // contents beneath them, each row holding its item's absolute path. Rows are
 // addressed by their index among the rows on show, children counting directly
 // beneath their folder's row.
+//
+// A folder of many items is read on a worker thread and its rows are added in
+// batches, one batch per turn of the event loop, so that the window answers
+// while they come; a smaller folder's rows are there as soon as it is listed.
 class FileLister : public QTreeWidget
 {
     Q_OBJECT
@@ -23,6 +30,9 @@ class FileLister : public QTreeWidget
 
 public:
     static constexpr int rowHeight = 20;
+    // A folder with more entries than this is listed in the background.
+    static constexpr int defaultReadAtOnce = 2000;
+    static constexpr int defaultRowsPerTurn = 2000;
 
     explicit FileLister(QWidget *parent = nullptr);
     ~FileLister() override;
@@ -59,6 +69,15 @@ public:
     // Adds the listable items of folder: as top-level rows when row is -1,
     // otherwise as children of that row.
     void listfiles(const QString &folder, int row);
+    // How many entries a folder may have and still be listed at once, and how
+    // many rows of a larger one are added per turn of the event loop.
+    void setListingLimits(int readAtOnce, int rowsPerTurn);
+    // Whether rows of some folder are still to come.
+    bool isListing() const;
+    // Adds now whatever rows of row's folder (the top level for -1) are still
+    // to come, waiting for the folder to be read: for a command that selects
+    // a row inside the folder right after opening it.
+    void finishListing(int row);
 
     void Event_ExpandRow(int row);
     void Event_CollapseRow(int row);
@@ -76,7 +95,15 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
+    struct Listing;
+
     void forgetRows() { m_rowsKnown = false; }
+    Listing *findListing(quint64 id) const;
+    void addBatch();
+    // Drops the listings for which drop holds: none of their rows come any more.
+    template<typename Predicate> void dropListings(Predicate drop);
+    void listingsChanged();
+    QThreadPool &reader();
     const std::vector<QTreeWidgetItem *> &rows() const;
     void itemOpened(QTreeWidgetItem *item);
     void itemClosed(QTreeWidgetItem *item);
@@ -86,4 +113,12 @@ private:
     // The rows on show in order, rebuilt after any change to the tree.
     mutable std::vector<QTreeWidgetItem *> m_rows;
     mutable bool m_rowsKnown = false;
+
+    int m_readAtOnce = defaultReadAtOnce;
+    int m_rowsPerTurn = defaultRowsPerTurn;
+    // The folders whose rows are still to come, oldest first.
+    std::vector<std::unique_ptr<Listing>> m_listings;
+    quint64 m_lastListing = 0;
+    QTimer *m_batches = nullptr;
+    std::unique_ptr<QThreadPool> m_reader;
 };
