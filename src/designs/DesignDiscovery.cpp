@@ -15,6 +15,8 @@ void refill(FileLister *list, const QString &folder)
 {
     list->removeAllRows();
     list->listfiles(folder, -1);
+    // The rows are filtered to designs at once, however many the folder holds.
+    list->finishListing(-1);
 }
 
 void discover(FileLister *installed, FileLister *user, bool mayRelocate)

@@ -209,6 +209,7 @@ void DesignLists::relistAndSelect(FileLister *list, const QString &folder, const
         if (list->cellText(row, 1) == folder) {
             list->setExpanded(row, false);
             list->setExpanded(row, true);
+            list->finishListing(row);
             start = row;
             break;
         }

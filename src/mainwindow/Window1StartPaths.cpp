@@ -56,8 +56,11 @@ QString Window1::showTarget(const PathTarget &target)
         if (found < 0)
             break;
         row = found;
-        if (path != target.rows.constLast() && list->isFolderRow(row) && !list->isExpanded(row))
+        if (path != target.rows.constLast() && list->isFolderRow(row) && !list->isExpanded(row)) {
             list->setExpanded(row, true);
+            // The next row on the way is wanted now, however big the folder.
+            list->finishListing(row);
+        }
     }
     if (row >= 0)
         list->setSelectedRow(row);

@@ -20,8 +20,10 @@ namespace {
 template<typename Opens> void openRows(FileLister *list, Opens opens)
 {
     for (int row = 0; row < list->rowCount(); ++row) {
-        if (!list->isExpanded(row) && opens(list->cellText(row, 1)))
+        if (!list->isExpanded(row) && opens(list->cellText(row, 1))) {
             list->setExpanded(row, true);
+            list->finishListing(row);
+        }
     }
 }
 

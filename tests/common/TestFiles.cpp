@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,14 @@ bool makeNativeFolder(const QByteArray &path)
             return false;
     }
     return ::mkdir(path.constData(), 0755) == 0 || errno == EEXIST;
+}
+
+bool removeNativeTree(const QByteArray &path)
+{
+    const auto remove = [](const char *item, const struct stat *, int, FTW *) {
+        return ::remove(item);
+    };
+    return ::nftw(path.constData(), remove, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 bool writeNative(const QByteArray &path, const QByteArray &bytes)

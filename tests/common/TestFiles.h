@@ -19,6 +19,10 @@ QByteArray read(const QString &path);
 // writes bytes to the file, or makes the folder, with the folders above it.
 bool writeNative(const QByteArray &path, const QByteArray &bytes);
 bool makeNativeFolder(const QByteArray &path);
+// Removes path and everything under it, names that are not valid text too
+// (which QDir::removeRecursively() leaves behind); links are removed, not
+// followed.
+bool removeNativeTree(const QByteArray &path);
 
 // A picture of one colour in format ("PNG", "TIFF", ...), creating parent
 // folders; false on error.

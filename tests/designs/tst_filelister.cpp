@@ -40,6 +40,12 @@ private Q_SLOTS:
     void iconPicture();
     void iconsAreSharedPerType();
     void destroyedWithRowsShown();
+    void bigFolderArrivesInBatches_data();
+    void bigFolderArrivesInBatches();
+    void listingInterrupted_data();
+    void listingInterrupted();
+    void destroyedWhileListing();
+    void finishingAListingNow();
 
 private:
     QString path(const QString &relative) const { return m_root.path() + QLatin1Char('/') + relative; }
@@ -47,6 +53,15 @@ private:
     void makeFolder(const QString &relative) { QVERIFY(QDir().mkpath(path(relative))); }
     // Every row's name and path, as "name|relative path".
     QStringList rowsOf(const FileLister &list) const;
+    // Every row as its depth and relative path: "1 Blue.svxDesign/main.css".
+    QStringList treeOf(const FileLister &list) const;
+    // Files "item 1.txt" to "item <count>.txt" in folder, made in reverse order.
+    void makeItems(const QString &folder, int count);
+    // The rows treeOf() gives for those files, in natural order.
+    static QStringList itemRows(int depth, const QString &folder, int count);
+    // Waits until no rows are still to come; a listing started last and
+    // waited for also lets any earlier result that was dropped arrive.
+    void settle(FileLister &list);
 
     QTemporaryDir m_root;
     ScriptedDialogs m_dialogs;
@@ -55,7 +70,7 @@ private:
 void TestFileLister::init()
 {
     QVERIFY(m_root.isValid());
-    QDir(m_root.path()).removeRecursively();
+    QVERIFY(TestFiles::removeNativeTree(QFile::encodeName(m_root.path())));
     QVERIFY(QDir().mkpath(m_root.path()));
     m_dialogs.clear();
     setDialogs(&m_dialogs);
@@ -76,6 +91,39 @@ QStringList TestFileLister::rowsOf(const FileLister &list) const
         rows << list.cellText(row, 0) + QLatin1Char('|') + relative;
     }
     return rows;
+}
+
+QStringList TestFileLister::treeOf(const FileLister &list) const
+{
+    QStringList rows;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        int depth = 0;
+        for (const QTreeWidgetItem *item = list.itemAtRow(row)->parent(); item; item = item->parent())
+            ++depth;
+        rows << QString::number(depth) + QLatin1Char(' ')
+                + list.cellText(row, 1).mid(m_root.path().size() + 1);
+    }
+    return rows;
+}
+
+void TestFileLister::makeItems(const QString &folder, int count)
+{
+    makeFolder(folder);
+    for (int i = count; i >= 1; --i)
+        makeFile(folder + QStringLiteral("/item %1.txt").arg(i));
+}
+
+QStringList TestFileLister::itemRows(int depth, const QString &folder, int count)
+{
+    QStringList rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QStringLiteral("%1 %2/item %3.txt").arg(depth).arg(folder).arg(i);
+    return rows;
+}
+
+void TestFileLister::settle(FileLister &list)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!list.isListing(), 30000);
 }
 
 void TestFileLister::listingSkipsHiddenItems()
@@ -489,6 +537,206 @@ void TestFileLister::iconsAreSharedPerType()
     const QMimeType folder = QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory"));
     QVERIFY(folder.isValid());
     QCOMPARE(FileIcons::folderIconNames(), QStringList({ folder.iconName(), folder.genericIconName() }));
+}
+
+// A folder over the limit is read in the background and its rows arrive a
+// batch per turn of the event loop, by the same rules and in the same order
+// as a small folder's.
+void TestFileLister::bigFolderArrivesInBatches_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("readAtOnce");
+    QTest::addColumn<int>("rowsPerTurn");
+    QTest::addColumn<bool>("inBackground");
+
+    // The folder also holds ".", "..", ".hidden", a hidden name, a folder, a
+    // link named as a design and a name that is not valid text: 7 entries.
+    QTest::newRow("under the limit, at once") << 30 << 50 << 40 << false;
+    QTest::newRow("just over the limit") << 44 << 50 << 100 << true;
+    QTest::newRow("many batches") << 400 << 50 << 40 << true;
+    QTest::newRow("a batch per row") << 12 << 0 << 1 << true;
+}
+
+void TestFileLister::bigFolderArrivesInBatches()
+{
+    QFETCH(int, items);
+    QFETCH(int, readAtOnce);
+    QFETCH(int, rowsPerTurn);
+    QFETCH(bool, inBackground);
+    makeItems(QStringLiteral("folder"), items);
+    makeFile(QStringLiteral("folder/secret.txt"));
+    QVERIFY(TestFiles::write(path(QStringLiteral("folder/.hidden")), "secret.txt\n"));
+    makeFile(QStringLiteral("folder/Sub/inside.css"));
+    makeFolder(QStringLiteral("real"));
+    QVERIFY(QFile::link(path(QStringLiteral("real")), path(QStringLiteral("folder/Link.svxDesign"))));
+    QVERIFY(TestFiles::writeNative(QFile::encodeName(path(QStringLiteral("folder/"))) + "caf\xe9.txt", "x"));
+
+    // The same folder listed at once is what the background listing must give.
+    FileLister atOnce;
+    atOnce.listfiles(path(QStringLiteral("folder")), -1);
+    const QStringList expected = rowsOf(atOnce);
+    QCOMPARE(expected.size(), items + 3);
+    QCOMPARE(expected.first(), QStringLiteral("caf\uFFFD.txt|folder/caf\uFFFD.txt"));
+    for (int i = 1; i <= items; ++i)
+        QCOMPARE(expected.at(i), QStringLiteral("item %1.txt|folder/item %1.txt").arg(i));
+    QCOMPARE(expected.mid(items + 1),
+        QStringList(
+            { QStringLiteral("Link.svxDesign|folder/Link.svxDesign"), QStringLiteral("Sub|folder/Sub") }));
+
+    FileLister list;
+    list.setListingLimits(readAtOnce, rowsPerTurn);
+    int insertions = 0;
+    connect(list.model(), &QAbstractItemModel::rowsInserted, this, [&] { ++insertions; });
+    list.listfiles(path(QStringLiteral("folder")), -1);
+    QCOMPARE(list.isListing(), inBackground);
+    QCOMPARE(list.rowCount(), inBackground ? 0 : items + 3);
+    settle(list);
+
+    QCOMPARE(rowsOf(list), expected);
+    QCOMPARE(insertions, inBackground ? (items + 3 + rowsPerTurn - 1) / rowsPerTurn : 1);
+    QVERIFY(list.isFolderRow(items + 1));
+    QVERIFY(list.isFolderRow(items + 2));
+    QVERIFY(!list.isFolderRow(1));
+    list.setSelectedRow(0);
+    QVERIFY(list.selectedRowProblem().contains(QStringLiteral("not valid text")));
+    list.setSelectedRow(1);
+    QVERIFY(list.selectedRowProblem().isEmpty());
+}
+
+// Whatever happens to a folder's row, or to the list, while its rows are
+// still to come: no rows land anywhere else, none twice, none later.
+void TestFileLister::listingInterrupted_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("afterFirstBatch");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList blue = { QStringLiteral("0 Blue.svxDesign"), QStringLiteral("1 Blue.svxDesign/big") };
+    const QStringList rest
+        = { QStringLiteral("1 Blue.svxDesign/main.css"), QStringLiteral("0 Red.svxDesign") };
+    const QStringList whole = blue + itemRows(2, QStringLiteral("Blue.svxDesign/big"), 400) + rest;
+    for (const bool after : { false, true }) {
+        const char *when = after ? "after the first batch" : "before any row";
+        QTest::addRow("collapsed, %s", when) << "collapse" << after << blue + rest;
+        QTest::addRow("opened again, %s", when) << "reopen" << after << whole;
+        QTest::addRow("collapsed and opened, %s", when) << "collapse and open" << after << whole;
+        QTest::addRow("listed again, %s", when) << "expand event" << after << whole;
+        QTest::addRow("design collapsed, %s", when)
+            << "collapse design" << after << QStringList { blue.first(), rest.last() };
+        QTest::addRow("design removed, %s", when)
+            << "remove design" << after << QStringList { QStringLiteral("0 Red.svxDesign") };
+        QTest::addRow("folder row removed, %s", when)
+            << "remove row" << after << QStringList { blue.first() } + rest;
+        QTest::addRow("list cleared, %s", when) << "clear" << after << QStringList();
+    }
+}
+
+void TestFileLister::listingInterrupted()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, afterFirstBatch);
+    QFETCH(QStringList, expected);
+    makeItems(QStringLiteral("Blue.svxDesign/big"), 400);
+    makeFile(QStringLiteral("Blue.svxDesign/main.css"));
+    makeFile(QStringLiteral("Red.svxDesign/main.css"));
+    makeItems(QStringLiteral("Red.svxDesign/other"), 60);
+
+    FileLister list;
+    list.setListingLimits(50, 40);
+    list.listfiles(m_root.path(), -1);
+    list.setExpanded(0, true);
+    list.setExpanded(1, true);
+    QVERIFY(list.isListing());
+    QCOMPARE(list.itemAtRow(1)->childCount(), 0);
+    if (afterFirstBatch) {
+        while (list.itemAtRow(1)->childCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY(list.isListing());
+    }
+
+    if (action == QStringLiteral("collapse")) {
+        list.setExpanded(1, false);
+    } else if (action == QStringLiteral("reopen")) {
+        list.setExpanded(1, false);
+        list.setExpanded(1, true);
+    } else if (action == QStringLiteral("collapse and open")) {
+        list.Event_CollapseRow(1);
+        list.Event_ExpandRow(1);
+    } else if (action == QStringLiteral("expand event")) {
+        list.Event_ExpandRow(1);
+    } else if (action == QStringLiteral("collapse design")) {
+        list.setExpanded(0, false);
+    } else if (action == QStringLiteral("remove design")) {
+        list.removeRow(0);
+    } else if (action == QStringLiteral("remove row")) {
+        list.removeRow(1);
+    } else if (action == QStringLiteral("clear")) {
+        list.removeAllRows();
+    } else {
+        QFAIL(qPrintable(action));
+    }
+    settle(list);
+    // Another big folder, listed after: any dropped result comes first.
+    list.listfiles(path(QStringLiteral("Red.svxDesign/other")), -1);
+    settle(list);
+
+    QCOMPARE(treeOf(list), expected + itemRows(0, QStringLiteral("Red.svxDesign/other"), 60));
+    for (int row = 0; row < list.rowCount(); ++row)
+        QCOMPARE(list.rowOfItem(list.itemAtRow(row)), row);
+    QVERIFY(list.viewport()->cursor().shape() != Qt::BusyCursor);
+}
+
+// A list that goes while a folder is still being read waits for the reading
+// and takes nothing from it (a sanitizer build stops at once if it does).
+void TestFileLister::destroyedWhileListing()
+{
+    for (const bool afterFirstBatch : { false, true }) {
+        makeItems(QStringLiteral("big"), 300);
+        auto *list = new FileLister;
+        list->setListingLimits(10, 20);
+        list->listfiles(path(QStringLiteral("big")), -1);
+        QVERIFY(list->isListing());
+        QCOMPARE(list->viewport()->cursor().shape(), Qt::BusyCursor);
+        while (afterFirstBatch && list->rowCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        delete list;
+        QCoreApplication::processEvents();
+    }
+}
+
+// Selecting a row inside a folder right after opening it, as a path given
+// at start-up does, has the folder's rows added at once.
+void TestFileLister::finishingAListingNow()
+{
+    makeItems(QStringLiteral("Blue.svxDesign/big"), 120);
+    FileLister list;
+    list.setListingLimits(50, 40);
+    list.listfiles(m_root.path(), -1);
+    list.setExpanded(0, true);
+    list.setExpanded(1, true);
+    QVERIFY(list.isListing());
+    list.finishListing(1);
+    QVERIFY(!list.isListing());
+    QCOMPARE(treeOf(list),
+        QStringList({ QStringLiteral("0 Blue.svxDesign"), QStringLiteral("1 Blue.svxDesign/big") })
+            + itemRows(2, QStringLiteral("Blue.svxDesign/big"), 120));
+
+    // Partly added already: the rest follows, none twice.
+    list.setExpanded(1, false);
+    list.setExpanded(1, true);
+    while (list.itemAtRow(1)->childCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QVERIFY(list.isListing());
+    list.finishListing(1);
+    QVERIFY(!list.isListing());
+    settle(list);
+    QCOMPARE(list.rowCount(), 122);
+    QCOMPARE(treeOf(list).mid(2), itemRows(2, QStringLiteral("Blue.svxDesign/big"), 120));
+
+    // Finishing where nothing is on its way changes nothing.
+    list.finishListing(0);
+    list.finishListing(-1);
+    QCOMPARE(list.rowCount(), 122);
 }
 
 QTEST_MAIN(TestFileLister)
