@@ -1,7 +1,6 @@
 #include "designs/FileLister.h"
 
 #include "designs/FileIcons.h"
-#include "designs/rules/FolderListing.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderAccess.h"
 
@@ -11,59 +10,15 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
-
-// Column 1 of a row, the item's absolute path, kept as data of the one shown
-// column so that the heading shows a single column.
-constexpr int pathRole = Qt::UserRole;
-// Why a row's item cannot be opened by its path, when it cannot.
-constexpr int problemRole = Qt::UserRole + 1;
 
 const QColor gradientTop(170, 180, 194);
 const QColor gradientBottom(130, 143, 160);
 const QColor selectionEdge(153, 163, 176);
 const QColor rowColour(214, 221, 229);
-
-// The worker reads a big folder in steps of this many entries, looking
-// between steps whether the listing is still wanted.
-constexpr std::size_t readStep = 4096;
-
-QTreeWidgetItem *makeRow(const QString &prefix, const FolderListing::Item &listed, FileIcons &icons)
-{
-    auto *item = new QTreeWidgetItem(QStringList(listed.name));
-    item->setData(0, pathRole, prefix + listed.name);
-    item->setIcon(0, icons.rowIcon(listed.name, listed.isFolder, listed.isLink));
-    if (listed.nameUnreachable) {
-        const QString problem
-            = FileLister::tr("The name of “%1” is not valid text in the file system's encoding, "
-                             "so Kestrelbox can't open it. Rename it in a file manager to use it here.")
-                  .arg(listed.name);
-        item->setData(0, problemRole, problem);
-        item->setToolTip(0, problem);
-        item->setForeground(0, QColor(150, 40, 30));
-    }
-    // A folder's contents are read when its row is opened, not before.
-    if (listed.isFolder)
-        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    return item;
-}
-
-// Adds the rows of items [begin, end) after parent's last child.
-void addRows(QTreeWidgetItem *parent, const QString &prefix, const std::vector<FolderListing::Item> &items,
-    std::size_t begin, std::size_t end)
-{
-    FileIcons &icons = FileIcons::instance();
-    QList<QTreeWidgetItem *> newRows;
-    newRows.reserve(qsizetype(end - begin));
-    for (std::size_t i = begin; i < end; ++i)
-        newRows.append(makeRow(prefix, items[i], icons));
-    parent->insertChildren(parent->childCount(), newRows);
-}
 
 void appendShownRows(const QTreeWidgetItem *parent, std::vector<QTreeWidgetItem *> &rows)
 {
@@ -109,20 +64,6 @@ public:
 };
 
 } // namespace
-
-// A folder whose rows are still to come: being read on the worker, then
-// added a batch at a time.
-struct FileLister::Listing {
-    quint64 id = 0;
-    QTreeWidgetItem *parent = nullptr;
-    QString prefix;
-    // Set when the rows are no longer wanted; the worker stops at its next step.
-    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
-    bool read = false;
-    std::vector<FolderListing::Item> items;
-    // The first item whose row has not been added yet.
-    std::size_t next = 0;
-};
 
 QColor selectionGradientColour(int y, int height)
 {
@@ -173,11 +114,9 @@ FileLister::FileLister(QWidget *parent)
     connect(model(), &QAbstractItemModel::rowsMoved, this, &FileLister::forgetRows);
     connect(model(), &QAbstractItemModel::modelReset, this, &FileLister::forgetRows);
     connect(model(), &QAbstractItemModel::layoutChanged, this, &FileLister::forgetRows);
+    // Rows still to come into a list that is emptied never come.
     connect(model(), &QAbstractItemModel::modelAboutToBeReset, this,
         [this] { dropListings([](const Listing &) { return true; }); });
-    m_batches = new QTimer(this);
-    m_batches->setInterval(0);
-    connect(m_batches, &QTimer::timeout, this, &FileLister::addBatch);
     connect(this, &QTreeWidget::itemExpanded, this, &FileLister::itemOpened);
     connect(this, &QTreeWidget::itemCollapsed, this, &FileLister::itemClosed);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &FileLister::Event_Change);
@@ -190,12 +129,7 @@ FileLister::~FileLister()
     // the model's signals must not reach a list that is no longer whole.
     model()->disconnect(this);
     disconnect(this, nullptr, this, nullptr);
-    for (const std::unique_ptr<Listing> &listing : m_listings)
-        listing->cancelled->store(true);
-    if (m_reader) {
-        m_reader->clear();
-        m_reader->waitForDone();
-    }
+    stopFilling();
 }
 
 void FileLister::setHeading(const QString &text)
@@ -325,156 +259,6 @@ void FileLister::removeAllRows()
     clear();
 }
 
-void FileLister::listfiles(const QString &folder, int row)
-{
-    QTreeWidgetItem *parent = row == -1 ? invisibleRootItem() : itemAtRow(row);
-    if (!parent || folder.isEmpty())
-        return;
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.isDir())
-        return;
-    QString prefix = QDir::cleanPath(folderInfo.absoluteFilePath());
-    if (!prefix.endsWith(QLatin1Char('/')))
-        prefix += QLatin1Char('/');
-
-    // A listing still to come into the same rows would add to these.
-    dropListings([parent](const Listing &listing) { return listing.parent == parent; });
-    auto reading = std::make_unique<FolderListing::Reading>(prefix);
-    if (reading->readMore(std::size_t(m_readAtOnce))) {
-        const std::vector<FolderListing::Item> items = reading->takeSorted();
-        addRows(parent, prefix, items, 0, items.size());
-        return;
-    }
-
-    // A big folder: the rest is read and sorted on the worker, and the rows
-    // are added here once it is done, a batch per turn of the event loop.
-    auto listing = std::make_unique<Listing>();
-    listing->id = ++m_lastListing;
-    listing->parent = parent;
-    listing->prefix = prefix;
-    const quint64 id = listing->id;
-    std::shared_ptr<std::atomic<bool>> cancelled = listing->cancelled;
-    m_listings.push_back(std::move(listing));
-    listingsChanged();
-    // The list waits for the worker before it goes, so the worker may post
-    // to it; a result that arrives for a dropped listing is thrown away.
-    const std::shared_ptr<FolderListing::Reading> rest(std::move(reading));
-    reader().start([this, id, cancelled, reading = rest] {
-        while (!cancelled->load() && !reading->readMore(readStep)) { }
-        if (cancelled->load())
-            return;
-        auto items = std::make_shared<std::vector<FolderListing::Item>>(reading->takeSorted());
-        QMetaObject::invokeMethod(
-            this,
-            [this, id, items] {
-                if (Listing *read = findListing(id)) {
-                    read->items = std::move(*items);
-                    read->read = true;
-                    m_batches->start();
-                }
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void FileLister::setListingLimits(int readAtOnce, int rowsPerTurn)
-{
-    m_readAtOnce = std::max(readAtOnce, 0);
-    m_rowsPerTurn = std::max(rowsPerTurn, 1);
-}
-
-bool FileLister::isListing() const
-{
-    return !m_listings.empty();
-}
-
-FileLister::Listing *FileLister::findListing(quint64 id) const
-{
-    for (const std::unique_ptr<Listing> &listing : m_listings) {
-        if (listing->id == id)
-            return listing.get();
-    }
-    return nullptr;
-}
-
-void FileLister::finishListing(int row)
-{
-    QTreeWidgetItem *parent = row == -1 ? invisibleRootItem() : itemAtRow(row);
-    if (!parent)
-        return;
-    for (std::size_t i = 0; i < m_listings.size();) {
-        Listing &listing = *m_listings[i];
-        if (listing.parent != parent) {
-            ++i;
-            continue;
-        }
-        // Not read yet: read here rather than wait for the worker, which
-        // stops at its next step.
-        if (!listing.read) {
-            listing.cancelled->store(true);
-            listing.items = FolderListing::list(listing.prefix);
-            listing.next = 0;
-        }
-        const std::unique_ptr<Listing> done = std::move(m_listings[i]);
-        m_listings.erase(m_listings.begin() + qsizetype(i));
-        addRows(parent, done->prefix, done->items, done->next, done->items.size());
-    }
-    listingsChanged();
-}
-
-void FileLister::addBatch()
-{
-    const auto found = std::find_if(m_listings.begin(), m_listings.end(),
-        [](const std::unique_ptr<Listing> &listing) { return listing->read; });
-    if (found == m_listings.end()) {
-        m_batches->stop();
-        return;
-    }
-    // Taken out while its rows go in, as whatever the insertion sets off
-    // might drop listings.
-    std::unique_ptr<Listing> listing = std::move(*found);
-    m_listings.erase(found);
-    const std::size_t end = std::min(listing->items.size(), listing->next + std::size_t(m_rowsPerTurn));
-    addRows(listing->parent, listing->prefix, listing->items, listing->next, end);
-    listing->next = end;
-    if (end < listing->items.size())
-        m_listings.insert(m_listings.begin(), std::move(listing));
-    listingsChanged();
-}
-
-template<typename Predicate> void FileLister::dropListings(Predicate drop)
-{
-    const auto dropped = std::erase_if(m_listings, [&drop](const std::unique_ptr<Listing> &listing) {
-        if (!drop(*listing))
-            return false;
-        listing->cancelled->store(true);
-        return true;
-    });
-    if (dropped > 0)
-        listingsChanged();
-}
-
-void FileLister::listingsChanged()
-{
-    // The pointer says that rows are still to come.
-    if (!m_listings.empty())
-        viewport()->setCursor(Qt::BusyCursor);
-    else
-        viewport()->unsetCursor();
-    if (std::none_of(m_listings.begin(), m_listings.end(),
-            [](const std::unique_ptr<Listing> &listing) { return listing->read; }))
-        m_batches->stop();
-}
-
-QThreadPool &FileLister::reader()
-{
-    if (!m_reader) {
-        m_reader = std::make_unique<QThreadPool>();
-        m_reader->setMaxThreadCount(1);
-    }
-    return *m_reader;
-}
-
 void FileLister::Event_ExpandRow(int row)
 {
     QTreeWidgetItem *item = itemAtRow(row);
@@ -483,7 +267,7 @@ void FileLister::Event_ExpandRow(int row)
         return;
     }
     // Whatever the row held before is replaced by what is on disk now.
-    qDeleteAll(item->takeChildren());
+    discardChildren(item);
     const QString path = item->data(0, pathRole).toString();
     if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QFileInfo(path).isDir()) {
         dialogs().beep();
@@ -497,10 +281,8 @@ void FileLister::Event_ExpandRow(int row)
 
 void FileLister::Event_CollapseRow(int row)
 {
-    if (QTreeWidgetItem *item = itemAtRow(row)) {
-        dropListings([item](const Listing &listing) { return listing.parent == item; });
-        qDeleteAll(item->takeChildren());
-    }
+    if (QTreeWidgetItem *item = itemAtRow(row))
+        discardChildren(item);
 }
 
 void FileLister::Event_Change()
@@ -521,12 +303,10 @@ void FileLister::itemClosed(QTreeWidgetItem *item)
 {
     forgetRows();
     const int row = rowOfItem(item);
-    if (row >= 0) {
+    if (row >= 0)
         Event_CollapseRow(row);
-    } else {
-        dropListings([item](const Listing &listing) { return listing.parent == item; });
-        qDeleteAll(item->takeChildren());
-    }
+    else
+        discardChildren(item);
 }
 
 void FileLister::focusInEvent(QFocusEvent *event)
@@ -545,22 +325,7 @@ void FileLister::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int 
             break;
         }
     }
-    // Rows still to come beneath a row that goes never come.
-    if (!m_listings.empty()) {
-        const QTreeWidgetItem *root = invisibleRootItem();
-        const QTreeWidgetItem *from = parent.isValid() ? itemFromIndex(parent) : root;
-        dropListings([root, from, start, end](const Listing &listing) {
-            for (const QTreeWidgetItem *item = listing.parent; item && item != root;) {
-                const QTreeWidgetItem *holder = item->parent() ? item->parent() : root;
-                if (holder == from) {
-                    const int index = holder->indexOfChild(const_cast<QTreeWidgetItem *>(item));
-                    return index >= start && index <= end;
-                }
-                item = holder;
-            }
-            return false;
-        });
-    }
+    dropListingsBelow(parent, start, end);
     QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
 }
 

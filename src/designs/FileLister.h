@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,7 @@ public:
     static constexpr int rowHeight = 20;
     // A folder with more entries than this is listed in the background.
     static constexpr int defaultReadAtOnce = 2000;
-    static constexpr int defaultRowsPerTurn = 2000;
+    static constexpr int defaultRowsPerTurn = 1000;
 
     explicit FileLister(QWidget *parent = nullptr);
     ~FileLister() override;
@@ -70,7 +71,8 @@ public:
     // otherwise as children of that row.
     void listfiles(const QString &folder, int row);
     // How many entries a folder may have and still be listed at once, and how
-    // many rows of a larger one are added per turn of the event loop.
+    // many rows of a larger one are added per turn of the event loop (ten
+    // times as many rows that go are deleted per turn).
     void setListingLimits(int readAtOnce, int rowsPerTurn);
     // Whether rows of some folder are still to come.
     bool isListing() const;
@@ -95,15 +97,13 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
-    struct Listing;
+    // Column 1 of a row, the item's absolute path, kept as data of the one
+    // shown column so that the heading shows a single column.
+    static constexpr int pathRole = Qt::UserRole;
+    // Why a row's item cannot be opened by its path, when it cannot.
+    static constexpr int problemRole = Qt::UserRole + 1;
 
     void forgetRows() { m_rowsKnown = false; }
-    Listing *findListing(quint64 id) const;
-    void addBatch();
-    // Drops the listings for which drop holds: none of their rows come any more.
-    template<typename Predicate> void dropListings(Predicate drop);
-    void listingsChanged();
-    QThreadPool &reader();
     const std::vector<QTreeWidgetItem *> &rows() const;
     void itemOpened(QTreeWidgetItem *item);
     void itemClosed(QTreeWidgetItem *item);
@@ -114,11 +114,37 @@ private:
     mutable std::vector<QTreeWidgetItem *> m_rows;
     mutable bool m_rowsKnown = false;
 
+    // Filling the rows in, at once or a batch per turn (FileListerFilling.cpp).
+    struct Listing;
+    // Listing is known in FileListerFilling.cpp only.
+    struct ListingDeleter {
+        void operator()(Listing *listing) const;
+    };
+    using ListingPointer = std::unique_ptr<Listing, ListingDeleter>;
+    Listing *findListing(quint64 id) const;
+    void addBatch();
+    // Drops the listings for which drop holds: none of their rows come any more.
+    void dropListings(const std::function<bool(const Listing &)> &drop);
+    // Drops the listings into rows start to end of parent, or beneath them.
+    void dropListingsBelow(const QModelIndex &parent, int start, int end);
+    // Takes away item's child rows, and any still to come; a great many are
+    // deleted a batch per turn.
+    void discardChildren(QTreeWidgetItem *item);
+    void deleteDiscarded();
+    // Stops all filling in, waiting for the worker: the list is going.
+    void stopFilling();
+    void listingsChanged();
+    QThreadPool &reader();
+    QTimer *everyTurn(QTimer *&timer, void (FileLister::*work)());
+
     int m_readAtOnce = defaultReadAtOnce;
     int m_rowsPerTurn = defaultRowsPerTurn;
     // The folders whose rows are still to come, oldest first.
-    std::vector<std::unique_ptr<Listing>> m_listings;
+    std::vector<ListingPointer> m_listings;
     quint64 m_lastListing = 0;
     QTimer *m_batches = nullptr;
     std::unique_ptr<QThreadPool> m_reader;
+    // Rows taken out of the tree, still to be deleted.
+    std::vector<QTreeWidgetItem *> m_discarded;
+    QTimer *m_discarding = nullptr;
 };

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void listingInterrupted();
     void destroyedWhileListing();
     void finishingAListingNow();
+    void collapsingManyRows();
 
 private:
     QString path(const QString &relative) const { return m_root.path() + QLatin1Char('/') + relative; }
@@ -737,6 +738,40 @@ void TestFileLister::finishingAListingNow()
     list.finishListing(0);
     list.finishListing(-1);
     QCOMPARE(list.rowCount(), 122);
+}
+
+// The rows of a big folder leave the tree at once when it closes, and are
+// deleted over the next turns, or with the list (a sanitizer build reports
+// any that are not).
+void TestFileLister::collapsingManyRows()
+{
+    makeItems(QStringLiteral("Blue.svxDesign/big"), 120);
+    makeFile(QStringLiteral("Blue.svxDesign/main.css"));
+    FileLister list;
+    list.setListingLimits(50, 4);
+    list.listfiles(m_root.path(), -1);
+    list.setExpanded(0, true);
+    list.setExpanded(1, true);
+    list.finishListing(1);
+    QCOMPARE(list.rowCount(), 123);
+    list.setSelectedRow(60);
+    QCOMPARE(list.cellText(60, 0), QStringLiteral("item 59.txt"));
+
+    list.setExpanded(1, false);
+    QCOMPARE(treeOf(list),
+        QStringList({ QStringLiteral("0 Blue.svxDesign"), QStringLiteral("1 Blue.svxDesign/big"),
+            QStringLiteral("1 Blue.svxDesign/main.css") }));
+    QCOMPARE(list.itemAtRow(1)->childCount(), 0);
+    QCOMPARE(list.selectedRow(), -1);
+
+    // Opened again while the old rows are still being deleted, and closed
+    // again with the list going at once.
+    list.setExpanded(1, true);
+    list.finishListing(1);
+    QCOMPARE(treeOf(list).mid(2, 120), itemRows(2, QStringLiteral("Blue.svxDesign/big"), 120));
+    QCoreApplication::processEvents();
+    list.Event_CollapseRow(1);
+    QCOMPARE(list.rowCount(), 3);
 }
 
 QTEST_MAIN(TestFileLister)
