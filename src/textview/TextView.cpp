@@ -171,9 +171,34 @@ void TextView::chooseFont()
         setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
+void TextView::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    if (busy) {
+        m_readOnlyAsked = isReadOnly();
+        m_busy = true;
+        m_forcingReadOnly = true;
+        setReadOnly(true);
+        m_forcingReadOnly = false;
+    } else {
+        m_busy = false;
+        setReadOnly(m_readOnlyAsked);
+    }
+}
+
 void TextView::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange && m_busy && !m_forcingReadOnly) {
+        // Asked for by others while busy: remembered for later, not done now.
+        m_readOnlyAsked = isReadOnly();
+        if (!isReadOnly()) {
+            m_forcingReadOnly = true;
+            setReadOnly(true);
+            m_forcingReadOnly = false;
+        }
+    }
     // Called while the constructor sets the font, before the parts exist.
     if (!m_highlighter || !m_gutter)
         return;

@@ -40,6 +40,10 @@ public:
     // the text needs are set first, so that a long text is laid out once, not
     // again when the view is shown or the line numbers grow wider.
     void setText(const QString &text);
+    // While busy (a change made in steps) the view is read-only whatever
+    // setReadOnly() says; afterwards it is as setReadOnly() last said.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
     // Goes up by one with every change of the text (not of its colours).
     quint64 revision() const { return m_revision; }
 
@@ -100,6 +104,9 @@ private:
     bool m_fontChosen = false;
     int m_matchedBracket = -1;
     quint64 m_revision = 0;
+    bool m_busy = false;
+    bool m_readOnlyAsked = false; // what setReadOnly() last said while busy
+    bool m_forcingReadOnly = false;
     // text() of the revision last asked for: find-next asks again and again.
     mutable QString m_textCopy;
     mutable quint64 m_textCopyRevision = ~quint64(0);
