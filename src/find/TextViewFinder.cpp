@@ -12,10 +12,9 @@
 namespace {
 
 std::atomic<qsizetype> threshold { TextViewFinder::defaultBackgroundThreshold };
-
 // A turn of the event loop replaces matches for this long, and the view then
 // lays out and paints what changed.
-constexpr qint64 sliceNanoseconds = 25'000'000;
+std::atomic<qint64> sliceNanoseconds { TextViewFinder::defaultSliceNanoseconds };
 
 } // namespace
 
@@ -45,6 +44,11 @@ void TextViewFinder::setBackgroundThreshold(qsizetype characters)
 qsizetype TextViewFinder::backgroundThreshold()
 {
     return threshold;
+}
+
+void TextViewFinder::setSliceNanoseconds(qint64 nanoseconds)
+{
+    sliceNanoseconds = nanoseconds;
 }
 
 bool TextViewFinder::inBackground() const

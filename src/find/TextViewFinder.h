@@ -37,6 +37,10 @@ public:
     static constexpr qsizetype defaultBackgroundThreshold = 1024 * 1024;
     static void setBackgroundThreshold(qsizetype characters);
     static qsizetype backgroundThreshold();
+    // How long a turn of the event loop replaces matches for; 0 replaces one
+    // match a turn (tests).
+    static constexpr qint64 defaultSliceNanoseconds = 25'000'000;
+    static void setSliceNanoseconds(qint64 nanoseconds);
 
     // Finds the state's search text from where the state says, then shows the
     // outcome and moves the state on. Asked again before the outcome is
