@@ -15,6 +15,10 @@ std::atomic<qsizetype> threshold { TextViewFinder::defaultBackgroundThreshold };
 // A turn of the event loop replaces matches for this long, and the view then
 // lays out and paints what changed.
 std::atomic<qint64> sliceNanoseconds { TextViewFinder::defaultSliceNanoseconds };
+// Replacing a stretch at a time rather than a match at a time keeps the
+// document from growing a piece per match: the pieces of the stretch go and
+// as many come.
+std::atomic<qsizetype> stretch { TextViewFinder::defaultStretch };
 
 } // namespace
 
@@ -46,9 +50,10 @@ qsizetype TextViewFinder::backgroundThreshold()
     return threshold;
 }
 
-void TextViewFinder::setSliceNanoseconds(qint64 nanoseconds)
+void TextViewFinder::setSlice(qint64 nanoseconds, qsizetype characters)
 {
     sliceNanoseconds = nanoseconds;
+    stretch = characters;
 }
 
 bool TextViewFinder::inBackground() const
@@ -146,10 +151,10 @@ void TextViewFinder::replaceSlice(qint64 budgetNanoseconds)
     else
         cursor.joinPreviousEditBlock();
     m_firstSlice = false;
-    while (const std::optional<ReplaceSteps::Edit> edit = m_steps->next()) {
+    while (const std::optional<ReplaceSteps::Edit> edit = m_steps->next(stretch)) {
         cursor.setPosition(int(edit->position));
         cursor.setPosition(int(edit->position + edit->length), QTextCursor::KeepAnchor);
-        cursor.insertText(m_steps->replacement());
+        cursor.insertText(edit->text);
         if (budgetNanoseconds >= 0 && clock.nsecsElapsed() > budgetNanoseconds)
             break;
     }

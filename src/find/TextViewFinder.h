@@ -37,10 +37,12 @@ public:
     static constexpr qsizetype defaultBackgroundThreshold = 1024 * 1024;
     static void setBackgroundThreshold(qsizetype characters);
     static qsizetype backgroundThreshold();
-    // How long a turn of the event loop replaces matches for; 0 replaces one
-    // match a turn (tests).
+    // A turn of the event loop replaces stretches of the text, each from a
+    // match to the last match within so many characters, for so long; a
+    // stretch of 1 holds one match, and 0 nanoseconds make one stretch a turn.
     static constexpr qint64 defaultSliceNanoseconds = 25'000'000;
-    static void setSliceNanoseconds(qint64 nanoseconds);
+    static constexpr qsizetype defaultStretch = 8 * 1024;
+    static void setSlice(qint64 nanoseconds, qsizetype stretch);
 
     // Finds the state's search text from where the state says, then shows the
     // outcome and moves the state on. Asked again before the outcome is

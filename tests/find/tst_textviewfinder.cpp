@@ -69,7 +69,7 @@ private Q_SLOTS:
     void cleanup()
     {
         TextViewFinder::setBackgroundThreshold(TextViewFinder::defaultBackgroundThreshold);
-        TextViewFinder::setSliceNanoseconds(TextViewFinder::defaultSliceNanoseconds);
+        TextViewFinder::setSlice(TextViewFinder::defaultSliceNanoseconds, TextViewFinder::defaultStretch);
     }
 
     void findNextAgrees_data()
@@ -188,12 +188,12 @@ private Q_SLOTS:
         QFETCH(QString, replacement);
         const QString expected = ::replaceAll(text, find, replacement);
         TextViewFinder::setBackgroundThreshold(0);
-        TextViewFinder::setSliceNanoseconds(0);
+        TextViewFinder::setSlice(0, 1);
         Finding finding(text);
         QSignalSpy finished(&finding.finder, &TextViewFinder::replacingFinished);
         finding.finder.replaceAll(find, replacement);
         const bool matches = expected != text;
-        QCOMPARE(finding.finder.isReplacing(), matches);
+        QCOMPARE(finding.finder.isReplacing(), text.count(find, Qt::CaseInsensitive) > 1);
         if (finding.finder.isReplacing())
             QVERIFY(finding.view.isReadOnly());
         QVERIFY(QTest::qWaitFor([&] { return !finding.finder.isReplacing(); }));
@@ -221,7 +221,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, askedReadOnly);
         TextViewFinder::setBackgroundThreshold(0);
-        TextViewFinder::setSliceNanoseconds(0);
+        TextViewFinder::setSlice(0, 1);
         Finding finding(sampleText());
         finding.finder.replaceAll(QStringLiteral("margin"), QStringLiteral("padding"));
         QVERIFY(finding.finder.isReplacing());
@@ -239,7 +239,7 @@ private Q_SLOTS:
     void finishingAtOnce()
     {
         TextViewFinder::setBackgroundThreshold(0);
-        TextViewFinder::setSliceNanoseconds(0);
+        TextViewFinder::setSlice(0, 1);
         Finding finding(sampleText());
         finding.state = { 0, QStringLiteral("padding") };
         finding.finder.replaceAll(QStringLiteral("margin"), QStringLiteral("padding"));

@@ -12,14 +12,22 @@ QString lines(int count, const QString &last)
     return QStringLiteral("some line\n").repeated(count) + last;
 }
 
-// Applies Replace All one step at a time, as the view does with a long text.
-QString replacedInSteps(const QString &text, const QString &find, const QString &replacement, int *count)
+// Applies Replace All a step at a time, as the view does with a long text,
+// each step's matches starting within span characters of its first.
+QString replacedInSteps(
+    const QString &text, const QString &find, const QString &replacement, qsizetype span, int *count)
 {
     QString edited = text;
     ReplaceSteps steps(text, find, replacement);
-    while (const std::optional<ReplaceSteps::Edit> edit = steps.next())
-        edited.replace(edit->position, edit->length, steps.replacement());
+    int edits = 0;
+    while (const std::optional<ReplaceSteps::Edit> edit = steps.next(span)) {
+        edited.replace(edit->position, edit->length, edit->text);
+        ++edits;
+    }
     *count = int(steps.count());
+    // One match per step when the span is no longer than the search.
+    if (span <= find.size() && edits != steps.count())
+        return QStringLiteral("steps of more than one match");
     return steps.done() ? edited : QStringLiteral("not done");
 }
 
@@ -273,9 +281,11 @@ private Q_SLOTS:
         QFETCH(QString, replacement);
         QTEST(replaceFirst(text, find, replacement), "first");
         QTEST(replaceAll(text, find, replacement), "all");
-        int count = -1;
-        QTEST(replacedInSteps(text, find, replacement, &count), "all");
-        QTEST(count, "matches");
+        for (const qsizetype span : { 1, 4, 1000 }) {
+            int count = -1;
+            QTEST(replacedInSteps(text, find, replacement, span, &count), "all");
+            QTEST(count, "matches");
+        }
     }
 
     // A long text with many matches gives what Qt's own replace gives.
@@ -290,12 +300,15 @@ private Q_SLOTS:
         expected.replace(QStringLiteral("word"), QStringLiteral("other"), Qt::CaseInsensitive);
         QCOMPARE(replaceAll(text, QStringLiteral("word"), QStringLiteral("other")), expected);
         int count = 0;
-        QCOMPARE(replacedInSteps(text, QStringLiteral("word"), QStringLiteral("other"), &count), expected);
-        QCOMPARE(count, 3334);
+        for (const qsizetype span : { 4, 100, 20000 }) {
+            QCOMPARE(replacedInSteps(text, QStringLiteral("word"), QStringLiteral("other"), span, &count),
+                expected);
+            QCOMPARE(count, 3334);
+        }
         expected = text;
         expected.replace(QStringLiteral("word"), QStringLiteral("w"), Qt::CaseInsensitive);
         QCOMPARE(replaceAll(text, QStringLiteral("word"), QStringLiteral("w")), expected);
-        QCOMPARE(replacedInSteps(text, QStringLiteral("word"), QStringLiteral("w"), &count), expected);
+        QCOMPARE(replacedInSteps(text, QStringLiteral("word"), QStringLiteral("w"), 50, &count), expected);
     }
 };
 
