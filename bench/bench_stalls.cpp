@@ -213,7 +213,9 @@ public:
         return runUntil([&] {
             if (!clicked)
                 return false;
+            // A long Replace All goes on in steps with the view read-only.
             return replaceAll ? window()->EditField1->document()->characterCount() != before
+                    && !window()->EditField1->isReadOnly()
                               : window()->EditField1->textCursor().position() != caret;
         });
     }

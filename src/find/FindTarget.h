@@ -20,4 +20,10 @@ public:
     virtual bool replaceViewText(const QString &text) = 0;
     // Selects and shows a match, or beeps when there is none.
     virtual void showSearchOutcome(const SearchOutcome &outcome) = 0;
+    // Finds the search progress's text from where it stopped and shows the
+    // outcome, now or, in a long text, once it is found.
+    virtual void findNext() = 0;
+    // Replaces every occurrence as one edit (in a long text, in steps that
+    // the user cannot interrupt with edits of their own).
+    virtual void replaceAll(const QString &find, const QString &replacement) = 0;
 };

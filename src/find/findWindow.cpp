@@ -82,12 +82,10 @@ void findWindow::keyPressEvent(QKeyEvent *event)
 
 void findWindow::PushButton1_Action()
 {
-    const FindAction action
-        = FindWindowRules::find(m_owner.searchedText(), EditField1->text(), m_owner.searchProgress());
-    if (!action.acted)
+    if (!FindWindowRules::startFind(EditField1->text(), m_owner.searchProgress()))
         return;
     close();
-    m_owner.showSearchOutcome(action.search);
+    m_owner.findNext();
 }
 
 void findWindow::PushButton4_Action()
@@ -107,12 +105,12 @@ void findWindow::PushButton2_Action()
 {
     if (!m_owner.viewAcceptsReplacing())
         return;
-    const FindAction action
-        = FindWindowRules::replaceAll(m_owner.searchedText(), EditField1->text(), EditField2->text());
-    if (!action.acted)
+    const QString find = EditField1->text();
+    const QString replacement = EditField2->text();
+    if (!FindWindowRules::replaceAllActs(find, replacement))
         return;
     close();
-    m_owner.replaceViewText(action.newText);
+    m_owner.replaceAll(find, replacement);
 }
 
 void findWindow::PushButton3_Action()

@@ -1,5 +1,6 @@
 #include "mainwindow/TextSide.h"
 
+#include "find/TextViewFinder.h"
 #include "find/findWindow.h"
 #include "mainwindow/AnchoredLayout.h"
 #include "platform/Dialogs.h"
@@ -13,6 +14,7 @@
 #include <QTextBlock>
 
 #include <cstdio>
+#include <utility>
 
 TextSide::TextSide(QWidget *content, AnchoredLayout &layout, QObject *parent)
     : QObject(parent)
@@ -27,8 +29,21 @@ TextSide::TextSide(QWidget *content, AnchoredLayout &layout, QObject *parent)
     layout.add(m_view, QRect(336, 0, 565, 502), AnchoredLayout::AllEdges);
     m_session = std::make_unique<TextSession>(m_view);
     connect(m_view, &QPlainTextEdit::textChanged, this, [this] { m_session->textChanged(); });
-    connect(m_view, &TextView::LostFocus, this, [this] { m_session->writeBack(false); });
-    connect(m_view, &TextView::findNextRequested, this, [this] { searchText(m_searchState.searchString); });
+    m_finder = std::make_unique<TextViewFinder>(
+        m_view, m_searchState, [this](const SearchOutcome &outcome) { showSearchOutcome(outcome); });
+    connect(m_finder.get(), &TextViewFinder::replacingFinished, this, [this] {
+        if (std::exchange(m_writeWhenReplaced, false) && !m_view->hasFocus())
+            m_session->writeBack(false);
+        Q_EMIT editStateChanged();
+    });
+    connect(m_view, &TextView::LostFocus, this, [this] {
+        // A text half replaced is never written.
+        if (m_finder->isReplacing())
+            m_writeWhenReplaced = true;
+        else
+            m_session->writeBack(false);
+    });
+    connect(m_view, &TextView::findNextRequested, this, &TextSide::findNext);
     m_spellChecker = systemSpellChecker();
     m_view->setSpellChecker(m_spellChecker.get());
     m_settings = TextViewSettings::load();
@@ -46,23 +61,29 @@ TextSide::~TextSide()
 
 void TextSide::load(const QString &path, bool readOnly, bool linkForEdits)
 {
+    m_finder->finishReplacing();
+    m_finder->cancelSearches();
     m_view->setFileName(path);
     m_session->load(path, readOnly, linkForEdits);
 }
 
 bool TextSide::writeBack(bool detach)
 {
+    m_finder->finishReplacing();
     // Dropping the link asks about edits that cannot be written.
     return detach ? m_session->release() : m_session->writeBack(false);
 }
 
 bool TextSide::release()
 {
+    m_finder->finishReplacing();
     return m_session->release();
 }
 
 void TextSide::empty()
 {
+    m_finder->finishReplacing();
+    m_finder->cancelSearches();
     if (m_session->release())
         m_view->clear();
 }
@@ -79,6 +100,7 @@ bool TextSide::hasUnsavedEdits() const
 
 std::optional<QByteArray> TextSide::shownBytes() const
 {
+    m_finder->finishReplacing();
     return m_session->shownBytes();
 }
 
@@ -99,6 +121,7 @@ QString TextSide::notSavedReason() const
 
 void TextSide::writeOrRescueForEnding()
 {
+    m_finder->finishReplacing();
     const QString name = QFileInfo(currentTextFile()).fileName();
     QString error;
     const QString kept = m_session->writeOrRescue(&error);
@@ -113,6 +136,7 @@ void TextSide::writeOrRescueForEnding()
 
 QString TextSide::rescueUnsavedText()
 {
+    m_finder->finishReplacing();
     if (!m_session->hasUnsavedEdits())
         return {};
     const QString name = QFileInfo(currentTextFile()).fileName();
@@ -190,9 +214,15 @@ void TextSide::openFind(QWidget *parent)
     m_findWindow->activateWindow();
 }
 
-void TextSide::searchText(const QString &s)
+void TextSide::findNext()
 {
-    showSearchOutcome(::searchText(m_view->text(), s, m_searchState));
+    m_finder->findNext();
+}
+
+void TextSide::replaceAll(const QString &find, const QString &replacement)
+{
+    if (viewAcceptsReplacing())
+        m_finder->replaceAll(find, replacement);
 }
 
 QString TextSide::searchedText() const

@@ -15,6 +15,7 @@ class AnchoredLayout;
 class SpellChecker;
 class TextSession;
 class TextView;
+class TextViewFinder;
 class QWidget;
 class findWindow;
 
@@ -75,8 +76,6 @@ public:
     void openFind(QWidget *parent);
     findWindow *findDialog() const;
     SearchState &searchState() { return m_searchState; }
-    // Finds s from where the last search stopped, as find-next does.
-    void searchText(const QString &s);
 
     const TextViewSettings &settings() const { return m_settings; }
     // Applies the View menu's toggles to the view and remembers them.
@@ -88,6 +87,8 @@ public:
     bool viewAcceptsReplacing() const override;
     bool replaceViewText(const QString &text) override;
     void showSearchOutcome(const SearchOutcome &outcome) override;
+    void findNext() override;
+    void replaceAll(const QString &find, const QString &replacement) override;
 
 Q_SIGNALS:
     // Undo, redo or the selection may have changed.
@@ -99,5 +100,9 @@ private:
     std::unique_ptr<SpellChecker> m_spellChecker;
     TextViewSettings m_settings;
     SearchState m_searchState;
+    std::unique_ptr<TextViewFinder> m_finder;
+    // The view lost the focus during a Replace All: its edits are written
+    // once the last match is replaced.
+    bool m_writeWhenReplaced = false;
     QPointer<findWindow> m_findWindow;
 };

@@ -150,6 +150,23 @@ void LazyHighlighter::contentsChange(int position, int removed, int added)
     scheduleIdle();
 }
 
+void LazyHighlighter::replaceWholeText(const std::function<void()> &replace)
+{
+    const bool applying = m_applying;
+    m_applying = true;
+    replace();
+    m_applying = applying;
+    // The lines between are new; the first and the last may be kept blocks.
+    for (QTextBlock block : { m_document->firstBlock(), m_document->lastBlock() }) {
+        if (auto *look = static_cast<BlockLook *>(block.userData()))
+            look->stale = true;
+    }
+    m_known = 0;
+    m_editEnd = -1;
+    m_blockCount = m_document->blockCount();
+    scheduleIdle();
+}
+
 void LazyHighlighter::advance(int last, qint64 budgetNanoseconds)
 {
     if (!m_lexer || m_known > last)

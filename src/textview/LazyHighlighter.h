@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QTextDocument;
@@ -45,6 +46,10 @@ public:
     // The gap left before a colour for its swatch, in pixels; 0: no swatches.
     void setSwatchWidth(int pixels);
     int swatchWidth() const { return m_swatchWidth; }
+
+    // Runs replace, which puts a whole new text in, and starts afresh: the
+    // new lines have no colours yet, so they need not be marked one by one.
+    void replaceWholeText(const std::function<void()> &replace);
 
     // Colours the blocks from first to last (both included) where needed.
     void prepare(const QTextBlock &first, const QTextBlock &last);

@@ -214,44 +214,66 @@ LoadedText TextFileCodec::fromBytes(const QByteArray &bytes)
     return loaded;
 }
 
-LoadedText TextFileCodec::load(const QString &path, qint64 sizeLimit)
+TextFileCodec::Read TextFileCodec::read(const QString &path, qint64 sizeLimit)
 {
+    Read read;
+    read.sizeLimit = qMax<qint64>(sizeLimit, 0);
     // Taken before reading: a change made during the read shows up as a change
     // later rather than going unnoticed.
-    const FileIdentity identity = FileIdentity::of(path);
+    read.identity = FileIdentity::of(path);
 
     // Opened only as a regular file, never blocking on a FIFO.
-    QString failure;
-    const auto file = RegularFile::open(path, &failure);
+    const auto file = RegularFile::open(path, &read.failure);
     if (!file && !QFileInfo::exists(path))
-        failure = tr("it does not exist");
+        read.failure = tr("it does not exist");
     // One byte more than the limit tells an oversized file without reading it all.
-    QByteArray bytes = file ? file->read(qMax<qint64>(sizeLimit, 0) + 1) : QByteArray();
+    read.bytes = file ? file->read(read.sizeLimit + 1) : QByteArray();
     if (file && file->error() != QFileDevice::NoError)
-        failure = file->errorString();
-    if (!failure.isEmpty()) {
-        LoadedText loaded;
-        loaded.identity = identity;
-        loaded.readOnlyReason = tr("This file could not be read (%1).").arg(failure);
-        return loaded;
+        read.failure = file->errorString();
+    if (!read.failure.isEmpty()) {
+        read.bytes.clear();
+    } else if (read.bytes.size() > read.sizeLimit) {
+        read.bytes.truncate(read.sizeLimit);
+        read.truncated = true;
     }
+    return read;
+}
 
+QString TextFileCodec::viewText(const Read &read)
+{
+    if (!read.failure.isEmpty())
+        return {};
+    return normaliseLineEnds(decode(read.bytes, detectEncoding(read.bytes)).text).text;
+}
+
+LoadedText TextFileCodec::examine(const Read &read)
+{
     LoadedText loaded;
-    if (bytes.size() > sizeLimit) {
-        bytes.truncate(sizeLimit);
-        const TextEncoding encoding = detectEncoding(bytes);
+    if (!read.failure.isEmpty()) {
+        loaded.readOnlyReason = tr("This file could not be read (%1).").arg(read.failure);
+    } else if (read.truncated) {
         const QLocale locale;
-        const qint64 fullSize = qMax(identity.size, qint64(bytes.size()) + 1);
-        loaded = readOnly(decode(bytes, encoding).text, encoding,
-            tr("This file is too large to edit here (%1), so only its first %2 are shown, read-only.")
-                .arg(locale.formattedDataSize(fullSize, 1, QLocale::DataSizeTraditionalFormat),
-                    locale.formattedDataSize(sizeLimit, 1, QLocale::DataSizeTraditionalFormat)));
-        loaded.identity = identity;
-        return loaded;
+        const qint64 fullSize = qMax(read.identity.size, qint64(read.bytes.size()) + 1);
+        loaded.encoding = detectEncoding(read.bytes);
+        loaded.readOnlyReason
+            = tr("This file is too large to edit here (%1), so only its first %2 are shown, read-only.")
+                  .arg(locale.formattedDataSize(fullSize, 1, QLocale::DataSizeTraditionalFormat),
+                      locale.formattedDataSize(read.sizeLimit, 1, QLocale::DataSizeTraditionalFormat));
+    } else {
+        loaded = fromBytes(read.bytes);
+        loaded.text.clear();
     }
-    loaded = fromBytes(bytes);
-    loaded.identity = identity;
-    loaded.identity.hash = FileIdentity::hashOf(bytes);
+    loaded.identity = read.identity;
+    if (read.failure.isEmpty() && !read.truncated)
+        loaded.identity.hash = FileIdentity::hashOf(read.bytes);
+    return loaded;
+}
+
+LoadedText TextFileCodec::load(const QString &path, qint64 sizeLimit)
+{
+    const Read bytes = read(path, sizeLimit);
+    LoadedText loaded = examine(bytes);
+    loaded.text = viewText(bytes);
     return loaded;
 }
 

@@ -28,6 +28,23 @@ public:
     // Never fails: a file that cannot be read comes back empty and read-only.
     static LoadedText load(const QString &path, qint64 sizeLimit = defaultSizeLimit);
 
+    // load() in three parts, so that a long file's text can go into the view
+    // while another thread finds out whether it can be edited: read() the
+    // bytes, then viewText() and examine() of them, in any order, on any
+    // thread. Together they give what load() gives.
+    struct Read {
+        QByteArray bytes; // at most the size limit
+        FileIdentity identity; // taken before reading
+        QString failure; // why the file could not be read; empty when it was
+        bool truncated = false; // the file is longer than the size limit
+        qint64 sizeLimit = defaultSizeLimit;
+    };
+    static Read read(const QString &path, qint64 sizeLimit = defaultSizeLimit);
+    // The text the view shows, line ends as '\n'.
+    static QString viewText(const Read &read);
+    // All of load() but the text.
+    static LoadedText examine(const Read &read);
+
     // The rules of load() on bytes already in memory; identity left empty.
     static LoadedText fromBytes(const QByteArray &bytes);
 

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <future>
+#include <system_error>
+
 namespace {
 
 // Breaks lines longer than limit so the view lays them out quickly; the file
@@ -17,6 +20,15 @@ namespace {
 QString breakLongLines(const QString &text, int limit, bool *broken)
 {
     *broken = false;
+    // Most files have no such line: that is found out a line at a time.
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(u'\n'); end >= 0; end = text.indexOf(u'\n', start)) {
+        if (end - start > limit)
+            break;
+        start = end + 1;
+    }
+    if (text.indexOf(u'\n', start) < 0 && text.size() - start <= limit)
+        return text;
     QString result;
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
@@ -74,10 +86,27 @@ TextSession::TextSession(TextView *view)
 
 void TextSession::load(const QString &path, bool readOnly, bool linkForEdits)
 {
-    LoadedText loaded = TextFileCodec::load(path, sizeLimit);
-    QString text = expandTabs(loaded.text);
+    // Whether the file can be edited (its bytes decoded, checked, encoded
+    // again and compared, then hashed) is found out on another thread while
+    // its text goes into the view, which takes longer.
+    const TextFileCodec::Read read = TextFileCodec::read(path, sizeLimit);
+    const auto examine = [read] {
+        return TextFileCodec::examine(read);
+    };
+    std::future<LoadedText> examined;
+    try {
+        examined = std::async(std::launch::async, examine);
+    } catch (const std::system_error &) {
+        examined = std::async(std::launch::deferred, examine); // no thread to be had
+    }
     bool broken = false;
-    text = breakLongLines(text, longestEditableLine, &broken);
+    const QString text
+        = breakLongLines(expandTabs(TextFileCodec::viewText(read)), longestEditableLine, &broken);
+    m_loading = true;
+    m_view->setText(text);
+    m_loading = false;
+
+    LoadedText loaded = examined.get();
     QString notice = loaded.readOnlyReason;
     if (loaded.editable && linkForEdits) {
         // A link out of the design, a read-only file or folder: never written.
@@ -92,10 +121,6 @@ void TextSession::load(const QString &path, bool readOnly, bool linkForEdits)
         notice = tr("This file has very long lines. It is shown read-only, with the long lines broken for "
                     "reading.");
     }
-
-    m_loading = true;
-    m_view->setPlainText(text);
-    m_loading = false;
     m_editableText = loaded.editable;
     m_view->setReadOnly(readOnly || !loaded.editable);
     m_view->setNotice(notice);

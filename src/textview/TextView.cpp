@@ -6,17 +6,40 @@
 #include "textview/rules/BracketMatch.h"
 #include "textview/rules/Languages.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 
 namespace {
 
 const QString tabSpaces = QStringLiteral("      ");
+
+// Sends the move and resize events a hidden widget and its children keep for
+// their showing, as showing them would.
+void sendPendingGeometry(QWidget *widget)
+{
+    if (widget->testAttribute(Qt::WA_PendingMoveEvent)) {
+        QMoveEvent move(widget->pos(), widget->pos());
+        QCoreApplication::sendEvent(widget, &move);
+        widget->setAttribute(Qt::WA_PendingMoveEvent, false);
+    }
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent resize(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &resize);
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
+    for (QObject *child : widget->children()) {
+        if (child->isWidgetType())
+            sendPendingGeometry(static_cast<QWidget *>(child));
+    }
+}
 
 } // namespace
 
@@ -68,6 +91,7 @@ TextView::TextView(QWidget *parent)
             m_gutter->update(0, rect.y() + viewport()->y() - m_gutter->y(), m_gutter->width(), rect.height());
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextView::markCaret);
+    connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_revision; });
     measureFont();
     markCaret();
 }
@@ -103,11 +127,16 @@ void TextView::placeMargins()
         m_measuresPending = true;
         return;
     }
+    placeMarginsFor(blockCount());
+}
+
+void TextView::placeMarginsFor(int lineCount)
+{
     const QRect area = contentsRect();
     const int top = m_notice->isHidden() ? 0 : m_notice->heightForWidth(area.width());
     if (!m_notice->isHidden())
         m_notice->setGeometry(area.left(), area.top(), area.width(), top);
-    const int left = m_lineNumbers ? m_gutter->widthFor(blockCount()) : 0;
+    const int left = m_lineNumbers ? m_gutter->widthFor(lineCount) : 0;
     m_gutter->setVisible(m_lineNumbers);
     if (m_lineNumbers)
         m_gutter->setGeometry(area.left(), area.top() + top, left, area.height() - top);
@@ -125,11 +154,7 @@ void TextView::showEvent(QShowEvent *event)
     // Code is read in columns. The fixed font is found when the view is first
     // shown, not when a window that may never show text is built, and only if
     // no other font was chosen meanwhile.
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        if (!m_fontChosen)
-            setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    }
+    chooseFont();
     QPlainTextEdit::showEvent(event);
     if (m_measuresPending) {
         m_measuresPending = false;
@@ -137,9 +162,43 @@ void TextView::showEvent(QShowEvent *event)
     }
 }
 
+void TextView::chooseFont()
+{
+    if (m_fontSettled)
+        return;
+    m_fontSettled = true;
+    if (!m_fontChosen)
+        setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+void TextView::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    if (busy) {
+        m_readOnlyAsked = isReadOnly();
+        m_busy = true;
+        m_forcingReadOnly = true;
+        setReadOnly(true);
+        m_forcingReadOnly = false;
+    } else {
+        m_busy = false;
+        setReadOnly(m_readOnlyAsked);
+    }
+}
+
 void TextView::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange && m_busy && !m_forcingReadOnly) {
+        // Asked for by others while busy: remembered for later, not done now.
+        m_readOnlyAsked = isReadOnly();
+        if (!isReadOnly()) {
+            m_forcingReadOnly = true;
+            setReadOnly(true);
+            m_forcingReadOnly = false;
+        }
+    }
     // Called while the constructor sets the font, before the parts exist.
     if (!m_highlighter || !m_gutter)
         return;
@@ -154,9 +213,43 @@ void TextView::changeEvent(QEvent *event)
 
 QString TextView::text() const
 {
-    QString raw = document()->toRawText();
-    raw.replace(QChar::ParagraphSeparator, u'\n');
-    return raw;
+    if (m_textCopyRevision != m_revision) {
+        m_textCopy = document()->toRawText();
+        m_textCopy.replace(QChar::ParagraphSeparator, u'\n');
+        m_textCopyRevision = m_revision;
+    }
+    return m_textCopy;
+}
+
+void TextView::setText(const QString &text)
+{
+    m_textCopy.clear();
+    m_textCopyRevision = ~quint64(0);
+    m_highlighter->replaceWholeText([this, &text] {
+        // The old text goes first, so that nothing below lays it out again.
+        if (!document()->isEmpty())
+            setPlainText(QString());
+        // Every change of the view's width lays the whole text out again: the
+        // font, the line numbers' width, the first resize of a view never
+        // shown and the scroll bar a tall text needs are all settled while
+        // the view is empty.
+        chooseFont();
+        if (m_measuresPending) {
+            m_measuresPending = false;
+            m_highlighter->setSwatchWidth(fontMetrics().height());
+        }
+        const int lines = int(text.count(u'\n')) + 1;
+        placeMarginsFor(lines);
+        const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+        const bool tall = policy == Qt::ScrollBarAsNeeded
+            && qint64(lines) * fontMetrics().lineSpacing() > viewport()->height();
+        if (tall)
+            setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        sendPendingGeometry(this);
+        setPlainText(text);
+        if (tall)
+            setVerticalScrollBarPolicy(policy);
+    });
 }
 
 void TextView::replaceText(const QString &text)

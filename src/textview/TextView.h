@@ -36,6 +36,16 @@ public:
     // Replaces the whole text as one step the user can undo; only the part
     // that differs is touched, so the view need not lay out the rest again.
     void replaceText(const QString &text);
+    // Puts a file's text in, with nothing to undo. The font and the margins
+    // the text needs are set first, so that a long text is laid out once, not
+    // again when the view is shown or the line numbers grow wider.
+    void setText(const QString &text);
+    // While busy (a change made in steps) the view is read-only whatever
+    // setReadOnly() says; afterwards it is as setReadOnly() last said.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    // Goes up by one with every change of the text (not of its colours).
+    quint64 revision() const { return m_revision; }
 
     // Colours the text as the language of this file name asks.
     void setFileName(const QString &fileName);
@@ -74,7 +84,11 @@ private:
     // follow the font's measures, taken only while the view is on screen: a
     // view that starts hidden loads no fixed-width font before it is shown.
     void placeMargins();
+    // Places the margins now, visible or not, for a text of this many lines.
+    void placeMarginsFor(int lineCount);
     void measureFont();
+    // The fixed font the view shows code in, unless another was chosen.
+    void chooseFont();
     void markCaret();
     void paintSwatches();
     QTextBlock lastVisibleBlock() const;
@@ -86,7 +100,14 @@ private:
     bool m_spellChecking = true;
     bool m_lineNumbers = true;
     bool m_measuresPending = false;
-    bool m_shownOnce = false;
+    bool m_fontSettled = false;
     bool m_fontChosen = false;
     int m_matchedBracket = -1;
+    quint64 m_revision = 0;
+    bool m_busy = false;
+    bool m_readOnlyAsked = false; // what setReadOnly() last said while busy
+    bool m_forcingReadOnly = false;
+    // text() of the revision last asked for: find-next asks again and again.
+    mutable QString m_textCopy;
+    mutable quint64 m_textCopyRevision = ~quint64(0);
 };

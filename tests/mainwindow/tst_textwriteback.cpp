@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "app/Globals.h"
 #include "designs/FileLister.h"
+#include "find/TextViewFinder.h"
 #include "find/findWindow.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
@@ -33,7 +34,12 @@ private Q_SLOTS:
         QVERIFY(m_window.unansweredAtStart().isEmpty());
     }
 
-    void cleanup() { m_window.close(); }
+    void cleanup()
+    {
+        m_window.close();
+        TextViewFinder::setBackgroundThreshold(TextViewFinder::defaultBackgroundThreshold);
+        TextViewFinder::setSlice(TextViewFinder::defaultSliceNanoseconds, TextViewFinder::defaultStretch);
+    }
 
     void editsAreWrittenWhenTheSelectionChanges()
     {
@@ -160,6 +166,79 @@ private Q_SLOTS:
         m_window->findDialog()->PushButton4->click();
         QCOMPARE(m_window->EditField1->toPlainText(), QString("<p>dog Cat CAT</p>\n"));
         QVERIFY(m_window->textEdited());
+    }
+
+    // A Replace All going on in steps (as in a long text) is finished before
+    // the edits are written: the file never gets a half-replaced text, and
+    // it keeps its encoding and line ends.
+    void replaceAllInStepsIsWrittenWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray cats("<p>dog dog dog</p>\n");
+        QTest::newRow("another file selected") << "page.html"
+                                               << "cat"
+                                               << "dog"
+                                               << "select" << cats;
+        QTest::newRow("window closed") << "page.html"
+                                       << "cat"
+                                       << "dog"
+                                       << "close" << cats;
+        QTest::newRow("the view loses the focus") << "page.html"
+                                                  << "cat"
+                                                  << "dog"
+                                                  << "focus" << cats;
+        QTest::newRow("line ends and byte-order mark") << "crlf.css"
+                                                       << " "
+                                                       << "_"
+                                                       << "select"
+                                                       << QByteArray("\xEF\xBB\xBF"
+                                                                     "a_{\r\n__color:_blue;\r\n}\r\n");
+    }
+
+    void replaceAllInStepsIsWrittenWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(QString, then);
+        QFETCH(QByteArray, written);
+        TextViewFinder::setBackgroundThreshold(0);
+        TextViewFinder::setSlice(0, 1);
+        prefsDict().setAllowEdit(true);
+        const QByteArray before = TestFiles::read(m_window.userFile(file));
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/" + file));
+        m_window->EditField1->setFocus();
+        m_window->_EditFind_Action();
+        findWindow *dialog = m_window->findDialog();
+        QVERIFY(dialog);
+        dialog->EditField1->setText(find);
+        dialog->EditField2->setText(replacement);
+        dialog->PushButton2->click();
+        // One match a turn: the rest wait, and the view takes no typing meanwhile.
+        QVERIFY(m_window->EditField1->isReadOnly());
+        QCOMPARE(TestFiles::read(m_window.userFile(file)), before);
+
+        if (then == "select") {
+            QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+        } else if (then == "close") {
+            m_window->close();
+        } else {
+            m_window->ListBox2->setFocus();
+            QCOMPARE(TestFiles::read(m_window.userFile(file)), before);
+            QTRY_VERIFY(!m_window->EditField1->isReadOnly());
+        }
+        QCOMPARE(TestFiles::read(m_window.userFile(file)), written);
+        if (then == "focus") {
+            // Still linked: one undo takes the whole Replace All back, and
+            // that is written when another file is selected.
+            m_window->EditField1->undo();
+            QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+            QCOMPARE(TestFiles::read(m_window.userFile(file)), before);
+        }
     }
 
 private:

@@ -414,6 +414,55 @@ private Q_SLOTS:
         QVERIFY(gutter->isHidden());
     }
 
+    // A file's text put in a view never shown takes the view's measures for
+    // itself at once (the fixed font, line numbers wide enough), keeps them
+    // when shown, and leaves nothing to undo.
+    void aTextTakesItsMeasuresBeforeTheFirstShowing()
+    {
+        Stage stage;
+        stage.view->setFileName("big.css");
+        stage.view->setText(manyRules(1200));
+        QCOMPARE(stage.view->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        const auto *gutter = stage.view->findChild<LineNumberGutter *>(QStringLiteral("lineNumbers"));
+        QVERIFY(gutter);
+        const int margin = stage.view->viewport()->x() - stage.view->contentsRect().x();
+        QCOMPARE(margin, gutter->widthFor(1201));
+        QVERIFY(margin > gutter->widthFor(1));
+        QVERIFY(stage.view->verticalScrollBar()->maximum() > 0);
+        QVERIFY(stage.show());
+        QCOMPARE(stage.view->viewport()->x() - stage.view->contentsRect().x(), margin);
+        QCOMPARE(stage.view->text(), manyRules(1200));
+        QVERIFY(!stage.view->document()->isUndoAvailable());
+        QCOMPARE(stage.view->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    }
+
+    // A new text is coloured afresh from its first line, whatever the old
+    // text's lines were; its revision is new, and colouring makes none.
+    void aNewTextIsColouredAfresh()
+    {
+        Stage stage;
+        stage.view->setFileName("a.css");
+        stage.view->setText(manyRules(50));
+        QVERIFY(stage.show());
+        const TokenFormats formats(stage.view->palette());
+        const QColor comment = formats.format(TokenKind::Comment).foreground().color();
+        QVERIFY(!hasForeground(stage.view->document()->firstBlock(), 2, comment));
+        const quint64 before = stage.view->revision();
+        stage.view->setText("/* " + manyRules(50) + "*/\n");
+        QVERIFY(stage.view->revision() != before);
+        stage.view->viewport()->repaint();
+        QVERIFY(hasForeground(stage.view->document()->firstBlock(), 2, comment));
+        QVERIFY(hasForeground(stage.view->document()->findBlockByNumber(5), 2, comment));
+        const quint64 coloured = stage.view->revision();
+        stage.view->highlighter()->prepare(
+            stage.view->document()->firstBlock(), stage.view->document()->lastBlock());
+        stage.view->viewport()->repaint();
+        QCOMPARE(stage.view->revision(), coloured);
+        QTextCursor(stage.view->document()).insertText("x");
+        QVERIFY(stage.view->revision() != coloured);
+        QCOMPARE(stage.view->text().left(3), QString("x/*"));
+    }
+
     // Colouring never changes the text: every sample design file that can be
     // edited comes back byte for byte after being shown coloured whole.
     void sampleFilesRoundTripColoured()

@@ -14,14 +14,21 @@ bool replaceAllEnabled(bool allowEdit, bool viewEditable)
     return allowEdit && viewEditable;
 }
 
+bool startFind(const QString &findField, SearchState &state)
+{
+    if (findField.isEmpty())
+        return false;
+    state.startSearch = 0;
+    state.searchString = findField;
+    return true;
+}
+
 FindAction find(const QString &text, const QString &findField, SearchState &state)
 {
     FindAction action;
-    if (findField.isEmpty())
+    if (!startFind(findField, state))
         return action;
     action.acted = true;
-    state.startSearch = 0;
-    state.searchString = findField;
     action.searched = true;
     action.search = searchText(text, findField, state);
     return action;
@@ -42,10 +49,15 @@ FindAction replace(
     return action;
 }
 
+bool replaceAllActs(const QString &findField, const QString &replaceField)
+{
+    return !findField.isEmpty() && !replaceField.isEmpty();
+}
+
 FindAction replaceAll(const QString &text, const QString &findField, const QString &replaceField)
 {
     FindAction action;
-    if (findField.isEmpty() || replaceField.isEmpty())
+    if (!replaceAllActs(findField, replaceField))
         return action;
     action.acted = true;
     action.setsText = true;

@@ -26,6 +26,9 @@ bool replaceAllEnabled(bool allowEdit, bool viewEditable);
 
 // Starts a new search from the beginning.
 FindAction find(const QString &text, const QString &findField, SearchState &state);
+// What find() does before it searches: the state set to look for findField
+// from the beginning; false (and the state left) when the field is empty.
+bool startFind(const QString &findField, SearchState &state);
 
 // Replaces the first occurrence from the beginning, wherever the last search
 // stopped, then looks for the replacement from where that search stopped.
@@ -34,5 +37,7 @@ FindAction replace(
 
 // Replaces every occurrence; selects nothing and leaves the search state.
 FindAction replaceAll(const QString &text, const QString &findField, const QString &replaceField);
+// Whether replaceAll() acts on these fields at all.
+bool replaceAllActs(const QString &findField, const QString &replaceField);
 
 } // namespace FindWindowRules

@@ -1,4 +1,5 @@
 #include "find/rules/FindWindowRules.h"
+#include "find/rules/ReplaceSteps.h"
 #include "find/rules/SearchState.h"
 #include "find/rules/TextReplace.h"
 
@@ -9,6 +10,25 @@ namespace {
 QString lines(int count, const QString &last)
 {
     return QStringLiteral("some line\n").repeated(count) + last;
+}
+
+// Applies Replace All a step at a time, as the view does with a long text,
+// each step's matches starting within span characters of its first.
+QString replacedInSteps(
+    const QString &text, const QString &find, const QString &replacement, qsizetype span, int *count)
+{
+    QString edited = text;
+    ReplaceSteps steps(text, find, replacement);
+    int edits = 0;
+    while (const std::optional<ReplaceSteps::Edit> edit = steps.next(span)) {
+        edited.replace(edit->position, edit->length, edit->text);
+        ++edits;
+    }
+    *count = int(steps.count());
+    // One match per step when the span is no longer than the search.
+    if (span <= find.size() && edits != steps.count())
+        return QStringLiteral("steps of more than one match");
+    return steps.done() ? edited : QStringLiteral("not done");
 }
 
 } // namespace
@@ -101,6 +121,17 @@ private Q_SLOTS:
         QCOMPARE(state.searchString, QStringLiteral("ALPHA"));
     }
 
+    void startingAFind()
+    {
+        SearchState state { 9, QStringLiteral("old") };
+        QVERIFY(!FindWindowRules::startFind(QString(), state));
+        QCOMPARE(state.startSearch, 9);
+        QCOMPARE(state.searchString, QStringLiteral("old"));
+        QVERIFY(FindWindowRules::startFind(QStringLiteral("new"), state));
+        QCOMPARE(state.startSearch, 0);
+        QCOMPARE(state.searchString, QStringLiteral("new"));
+    }
+
     void findWithoutMatch()
     {
         SearchState state { 9, QStringLiteral("old") };
@@ -189,6 +220,7 @@ private Q_SLOTS:
         const FindAction action
             = FindWindowRules::replaceAll(QStringLiteral("Cat cat CAT"), find, replacement);
         QCOMPARE(action.acted, acted);
+        QCOMPARE(FindWindowRules::replaceAllActs(find, replacement), acted);
         QCOMPARE(action.setsText, acted);
         QVERIFY(!action.searched);
         if (acted)
@@ -211,32 +243,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("all");
+        QTest::addColumn<int>("matches");
         QTest::newRow("any case") << QStringLiteral("Cat cat CAT") << QStringLiteral("cat")
                                   << QStringLiteral("dog") << QStringLiteral("dog cat CAT")
-                                  << QStringLiteral("dog dog dog");
+                                  << QStringLiteral("dog dog dog") << 3;
         QTest::newRow("no overlap") << QStringLiteral("aaaaa") << QStringLiteral("aa") << QStringLiteral("b")
-                                    << QStringLiteral("baaa") << QStringLiteral("bba");
+                                    << QStringLiteral("baaa") << QStringLiteral("bba") << 2;
         QTest::newRow("replacement holds the search")
             << QStringLiteral("cat cat") << QStringLiteral("cat") << QStringLiteral("Cats")
-            << QStringLiteral("Cats cat") << QStringLiteral("Cats Cats");
+            << QStringLiteral("Cats cat") << QStringLiteral("Cats Cats") << 2;
         QTest::newRow("inserted as typed")
             << QStringLiteral("a.b") << QStringLiteral(".") << QStringLiteral("$0\\1&")
-            << QStringLiteral("a$0\\1&b") << QStringLiteral("a$0\\1&b");
+            << QStringLiteral("a$0\\1&b") << QStringLiteral("a$0\\1&b") << 1;
         QTest::newRow("non-ASCII") << QStringLiteral("Ärger ärger") << QStringLiteral("ÄRGER")
                                    << QStringLiteral("Ruhe") << QStringLiteral("Ruhe ärger")
-                                   << QStringLiteral("Ruhe Ruhe");
+                                   << QStringLiteral("Ruhe Ruhe") << 2;
         QTest::newRow("match at both ends")
             << QStringLiteral("xyx") << QStringLiteral("x") << QStringLiteral("zz") << QStringLiteral("zzyx")
-            << QStringLiteral("zzyzz");
+            << QStringLiteral("zzyzz") << 2;
+        QTest::newRow("shorter replacement, across lines")
+            << QStringLiteral("ab\nab\nAB") << QStringLiteral("b\na") << QStringLiteral("-")
+            << QStringLiteral("a-b\nAB") << QStringLiteral("a--B") << 2;
         QTest::newRow("no match") << QStringLiteral("abc") << QStringLiteral("d") << QStringLiteral("e")
-                                  << QStringLiteral("abc") << QStringLiteral("abc");
+                                  << QStringLiteral("abc") << QStringLiteral("abc") << 0;
         QTest::newRow("empty search changes nothing")
             << QStringLiteral("abc") << QString() << QStringLiteral("e") << QStringLiteral("abc")
-            << QStringLiteral("abc");
+            << QStringLiteral("abc") << 0;
         QTest::newRow("empty text") << QString() << QStringLiteral("a") << QStringLiteral("b") << QString()
-                                    << QString();
+                                    << QString() << 0;
     }
 
+    // Replace All in one pass and in steps give the same text.
     void replacing()
     {
         QFETCH(QString, text);
@@ -244,6 +281,11 @@ private Q_SLOTS:
         QFETCH(QString, replacement);
         QTEST(replaceFirst(text, find, replacement), "first");
         QTEST(replaceAll(text, find, replacement), "all");
+        for (const qsizetype span : { 1, 4, 1000 }) {
+            int count = -1;
+            QTEST(replacedInSteps(text, find, replacement, span, &count), "all");
+            QTEST(count, "matches");
+        }
     }
 
     // A long text with many matches gives what Qt's own replace gives.
@@ -257,9 +299,16 @@ private Q_SLOTS:
         QString expected = text;
         expected.replace(QStringLiteral("word"), QStringLiteral("other"), Qt::CaseInsensitive);
         QCOMPARE(replaceAll(text, QStringLiteral("word"), QStringLiteral("other")), expected);
+        int count = 0;
+        for (const qsizetype span : { 4, 100, 20000 }) {
+            QCOMPARE(replacedInSteps(text, QStringLiteral("word"), QStringLiteral("other"), span, &count),
+                expected);
+            QCOMPARE(count, 3334);
+        }
         expected = text;
         expected.replace(QStringLiteral("word"), QStringLiteral("w"), Qt::CaseInsensitive);
         QCOMPARE(replaceAll(text, QStringLiteral("word"), QStringLiteral("w")), expected);
+        QCOMPARE(replacedInSteps(text, QStringLiteral("word"), QStringLiteral("w"), 50, &count), expected);
     }
 };
 
