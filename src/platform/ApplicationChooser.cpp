@@ -5,12 +5,22 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// The application's icon name, kept in its row until the icon is loaded.
+constexpr int iconNameRole = Qt::UserRole + 1;
+
+} // namespace
 
 ApplicationChooser::ApplicationChooser(QWidget *parent)
     : QDialog(parent)
@@ -29,12 +39,20 @@ ApplicationChooser::ApplicationChooser(QWidget *parent)
     m_list->setAccessibleName(tr("Applications"));
     m_list->setIconSize(QSize(32, 32));
     m_list->setUniformItemSizes(true);
+    // Rows show at once with an empty icon of the final size; the icons, read
+    // from the icon theme or their files, follow a few at a time while the
+    // window goes on answering.
+    QPixmap blank(m_list->iconSize());
+    blank.fill(Qt::transparent);
+    const QIcon placeholder(blank);
     const QList<DesktopApps::InstalledApplication> applications = DesktopApps::installedApplications();
     for (const DesktopApps::InstalledApplication &application : applications) {
-        auto *item = new QListWidgetItem(applicationIcon(application.path), application.name, m_list);
+        auto *item = new QListWidgetItem(placeholder, application.name, m_list);
         item->setData(Qt::UserRole, application.path);
+        item->setData(iconNameRole, application.iconName);
         item->setToolTip(application.path);
     }
+    QTimer::singleShot(0, this, &ApplicationChooser::loadSomeIcons);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     QPushButton *other = buttons->addButton(tr("Other…"), QDialogButtonBox::ActionRole);
@@ -63,6 +81,19 @@ ApplicationChooser::ApplicationChooser(QWidget *parent)
         m_list->setCurrentRow(0);
     updateButtons();
     m_search->setFocus();
+}
+
+void ApplicationChooser::loadSomeIcons()
+{
+    QElapsedTimer turn;
+    turn.start();
+    while (m_nextIcon < m_list->count() && turn.elapsed() < 20) {
+        QListWidgetItem *item = m_list->item(m_nextIcon++);
+        item->setIcon(
+            applicationIcon(item->data(Qt::UserRole).toString(), item->data(iconNameRole).toString()));
+    }
+    if (m_nextIcon < m_list->count())
+        QTimer::singleShot(0, this, &ApplicationChooser::loadSomeIcons);
 }
 
 bool ApplicationChooser::eventFilter(QObject *watched, QEvent *event)

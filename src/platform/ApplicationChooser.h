@@ -26,10 +26,14 @@ private:
     void chooseSelected();
     void chooseOther();
     void updateButtons();
+    // Gives the next rows their icons, for a short while, and comes back on
+    // the next turn of the event loop while rows are left.
+    void loadSomeIcons();
 
     QLineEdit *m_search = nullptr;
     QListWidget *m_list = nullptr;
     QPushButton *m_choose = nullptr;
     QString m_startFolder;
     QString m_chosen;
+    int m_nextIcon = 0; // the first row still without its icon
 };

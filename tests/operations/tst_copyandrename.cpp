@@ -83,6 +83,7 @@ private Q_SLOTS:
         QVERIFY(m_window.select(
             list == "installed" ? m_window->ListBox1 : m_window->ListBox2, QFileInfo(original).fileName()));
         m_window->Toolbar11_Action("duplicate");
+        QVERIFY(m_window.waitForCopies());
 
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
         const QString copy = m_user + "/" + copyName;
@@ -110,6 +111,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_user));
         QVERIFY(m_window.select(m_window->ListBox1, "Blue.svxDesign"));
         m_window->Toolbar11_Action("Duplicate");
+        QVERIFY(m_window.waitForCopies());
         QVERIFY(QFileInfo::exists(m_user + "/Blue copy.svxDesign/Info.plist"));
         QVERIFY(TestFiles::read(m_user + "/Blue copy.svxDesign/Info.plist").contains("Blue copybird"));
     }
@@ -123,6 +125,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link("elsewhere.plist", plist));
         QVERIFY(m_window.select(m_window->ListBox1, "Blue.svxDesign"));
         m_window->Toolbar11_Action("Duplicate");
+        QVERIFY(m_window.waitForCopies());
         const QString copy = m_user + "/Blue copy.svxDesign";
         QVERIFY(QFileInfo(copy + "/Info.plist").isSymLink());
         QCOMPARE(m_dialogs.messages(),
@@ -139,6 +142,7 @@ private Q_SLOTS:
         QVERIFY(m_window.select(m_window->uninstalledList, "Far.svxDesign"));
         const QStringList before = TestFiles::snapshot(QDir::homePath());
         m_window->Toolbar11_Action("Duplicate");
+        QVERIFY(m_window.waitForCopies());
         QCOMPARE(TestFiles::snapshot(QDir::homePath()), before);
     }
 
@@ -150,6 +154,7 @@ private Q_SLOTS:
         const int rows = m_window->ListBox2->rowCount();
         m_dialogs.cancelProgressAfter(2);
         m_window->Toolbar11_Action("Duplicate");
+        QVERIFY(m_window.waitForCopies());
         QCOMPARE(m_dialogs.shownOfKind(Kind::Progress).size(), 1);
         QVERIFY(m_dialogs.progressReports().size() >= 3);
         QCOMPARE(TestFiles::snapshot(QDir::homePath()), before);
@@ -269,6 +274,7 @@ private Q_SLOTS:
         const QStringList before = TestFiles::snapshot(m_elsewhere);
         m_dialogs.answerPath(m_elsewhere + "/" + chosen);
         m_window->_FileSaveItemAs_Action();
+        QVERIFY(m_window.waitForCopies());
         const ScriptedDialogs::Shown dialog = m_dialogs.shownOfKind(Kind::SaveFile).first();
         QCOMPARE(dialog.title, QString("Save Item As"));
         QCOMPARE(dialog.message, QString("Save"));
@@ -296,6 +302,7 @@ private Q_SLOTS:
         QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/notes"));
         m_dialogs.answerPath(m_elsewhere + "/old");
         m_window->_FileSaveItemAs_Action();
+        QVERIFY(m_window.waitForCopies());
         QVERIFY(m_dialogs.messages().isEmpty());
         QCOMPARE(TestFiles::read(m_elsewhere + "/old."), QByteArray("new text"));
         QCOMPARE(TestFiles::read(m_elsewhere + "/old"), QByteArray("chosen in the dialog"));
@@ -327,6 +334,7 @@ private Q_SLOTS:
         else
             m_dialogs.answerPath(chosen);
         m_window->_FileSaveAs_Action();
+        QVERIFY(m_window.waitForCopies());
         const ScriptedDialogs::Shown dialog = m_dialogs.shownOfKind(Kind::ChooseFolder).first();
         QCOMPARE(dialog.title, QString("Save Theme As"));
         QCOMPARE(dialog.message, QString("Select a location"));

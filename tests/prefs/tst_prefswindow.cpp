@@ -135,7 +135,8 @@ private Q_SLOTS:
         auto *search = chooser.findChild<QLineEdit *>("search");
         QVERIFY(list && search);
         QCOMPARE(list->count(), 3);
-        QVERIFY(!list->item(0)->icon().isNull());
+        // The icons follow the rows: Pixel Paint's is its red picture.
+        QTRY_COMPARE(list->item(0)->icon().pixmap(32).toImage().pixelColor(16, 16), QColor(Qt::red));
 
         QTest::keyClicks(search, "PAD");
         QStringList shown;
