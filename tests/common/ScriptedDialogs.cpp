@@ -27,6 +27,8 @@ void ScriptedDialogs::clear()
     m_unanswered.clear();
     m_beeps = 0;
     m_cancelProgressAfter = -1;
+    releaseProgress();
+    const std::lock_guard lock(m_reportsMutex);
     m_progressReports.clear();
 }
 
@@ -176,11 +178,27 @@ void ScriptedDialogs::runWithProgress(
     });
 }
 
-bool ScriptedDialogs::recordProgress(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal)
+void ScriptedDialogs::holdProgress()
 {
     const std::lock_guard lock(m_reportsMutex);
+    m_holdingProgress = true;
+}
+
+void ScriptedDialogs::releaseProgress()
+{
+    {
+        const std::lock_guard lock(m_reportsMutex);
+        m_holdingProgress = false;
+    }
+    m_progressReleased.notify_all();
+}
+
+bool ScriptedDialogs::recordProgress(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal)
+{
+    std::unique_lock lock(m_reportsMutex);
     m_progressReports.append(
         QStringLiteral("%1/%2 %3/%4").arg(filesDone).arg(filesTotal).arg(bytesDone).arg(bytesTotal));
+    m_progressReleased.wait_for(lock, std::chrono::seconds(30), [this] { return !m_holdingProgress; });
     return m_cancelProgressAfter < 0 || m_progressReports.size() <= m_cancelProgressAfter;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -68,6 +69,10 @@ public:
     // Progress windows report this many times, then the user cancels; -1:
     // never cancels.
     void cancelProgressAfter(int reports) { m_cancelProgressAfter = reports; }
+    // Reports of background work wait while progress is held (at most half a
+    // minute), so that a test can act while the work is surely under way.
+    void holdProgress();
+    void releaseProgress();
     // Every progress report of the last job, as "files/total bytes/total".
     QStringList progressReports() const
     {
@@ -120,4 +125,6 @@ private:
     QStringList m_progressReports;
     // Reports of background work arrive on its thread.
     mutable std::mutex m_reportsMutex;
+    std::condition_variable m_progressReleased;
+    bool m_holdingProgress = false;
 };

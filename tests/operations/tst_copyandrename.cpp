@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "designs/FileLister.h"
 #include "mainwindow/Window1.h"
+#include "operations/DesignOperations.h"
 #include "platform/Paths.h"
 #include "prefs/rules/PrefsDictionary.h"
 
@@ -160,6 +161,51 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::snapshot(QDir::homePath()), before);
         QCOMPARE(m_window->ListBox2->rowCount(), rows);
         QVERIFY(m_dialogs.messages().isEmpty());
+    }
+
+    // A copy runs on while the window answers. Until it has ended, the
+    // commands refuse the design it copies, and say so; the copy then ends
+    // as it would have, and the design is as it was.
+    void commandsRefuseADesignBeingCopied_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *command : { "Duplicate", "Rename", "Delete", "SaveAs", "SaveItemAs" })
+            QTest::newRow(command) << QString(command);
+    }
+
+    void commandsRefuseADesignBeingCopied()
+    {
+        QFETCH(QString, command);
+        const QString design = m_user + "/Mine.svxDesign";
+        QVERIFY(QDir().mkpath(m_elsewhere));
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign"));
+        const QStringList before = TestFiles::snapshot(design);
+        m_dialogs.holdProgress();
+        m_window->Toolbar11_Action("Duplicate");
+        QVERIFY(m_window->operations()->isCopying());
+
+        // Answers for a command that would go ahead.
+        m_dialogs.answerText("Renamed");
+        m_dialogs.answerAlert(AlertButton::Action);
+        m_dialogs.answerPath(m_elsewhere + "/saved");
+        if (command == "SaveAs")
+            m_window->_FileSaveAs_Action();
+        else if (command == "SaveItemAs")
+            m_window->_FileSaveItemAs_Action();
+        else
+            m_window->Toolbar11_Action(command);
+        QCOMPARE(m_dialogs.messages(),
+            QStringList { "“Mine.svxDesign” is being copied. Try again once the copy has finished." });
+        QCOMPARE(m_dialogs.pendingAnswers(), 3);
+
+        m_dialogs.releaseProgress();
+        QVERIFY(m_window.waitForCopies());
+        QCOMPARE(TestFiles::snapshot(design), before);
+        QCOMPARE(QDir(m_elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+        QVERIFY(TestFiles::read(m_user + "/Mine copy.svxDesign/Info.plist").contains("Mine copy.svxDesign"));
+        QVERIFY(MainWindowFixture::rowNamed(m_window->ListBox2, "Mine copy.svxDesign") >= 0);
+        QCOMPARE(m_dialogs.messages().size(), 1);
     }
 
     void rename_data()
