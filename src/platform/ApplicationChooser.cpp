@@ -1,6 +1,7 @@
 #include "platform/ApplicationChooser.h"
 
 #include "platform/ApplicationIcon.h"
+#include "platform/BackgroundWork.h"
 #include "platform/DesktopApps.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -39,20 +42,13 @@ ApplicationChooser::ApplicationChooser(QWidget *parent)
     m_list->setAccessibleName(tr("Applications"));
     m_list->setIconSize(QSize(32, 32));
     m_list->setUniformItemSizes(true);
-    // Rows show at once with an empty icon of the final size; the icons, read
-    // from the icon theme or their files, follow a few at a time while the
-    // window goes on answering.
-    QPixmap blank(m_list->iconSize());
-    blank.fill(Qt::transparent);
-    const QIcon placeholder(blank);
-    const QList<DesktopApps::InstalledApplication> applications = DesktopApps::installedApplications();
-    for (const DesktopApps::InstalledApplication &application : applications) {
-        auto *item = new QListWidgetItem(placeholder, application.name, m_list);
-        item->setData(Qt::UserRole, application.path);
-        item->setData(iconNameRole, application.iconName);
-        item->setToolTip(application.path);
-    }
-    QTimer::singleShot(0, this, &ApplicationChooser::loadSomeIcons);
+    // The desktop's entries are read off this thread, for hundreds of them
+    // take a while; the rows come once they have been read.
+    auto applications = std::make_shared<QList<DesktopApps::InstalledApplication>>();
+    new BackgroundWork(
+        this,
+        [applications](const ProgressReport &) { *applications = DesktopApps::installedApplications(); },
+        [this, applications] { showApplications(*applications); });
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     QPushButton *other = buttons->addButton(tr("Other…"), QDialogButtonBox::ActionRole);
@@ -77,10 +73,28 @@ ApplicationChooser::ApplicationChooser(QWidget *parent)
 
     // Arrow keys in the search field move through the list, as in a launcher.
     m_search->installEventFilter(this);
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(0);
     updateButtons();
     m_search->setFocus();
+}
+
+void ApplicationChooser::showApplications(const QList<DesktopApps::InstalledApplication> &applications)
+{
+    // Rows show at once with an empty icon of the final size; the icons, read
+    // from the icon theme or their files, follow a few at a time while the
+    // window goes on answering.
+    QPixmap blank(m_list->iconSize());
+    blank.fill(Qt::transparent);
+    const QIcon placeholder(blank);
+    for (const DesktopApps::InstalledApplication &application : applications) {
+        auto *item = new QListWidgetItem(placeholder, application.name, m_list);
+        item->setData(Qt::UserRole, application.path);
+        item->setData(iconNameRole, application.iconName);
+        item->setToolTip(application.path);
+    }
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+    filter(m_search->text());
+    QTimer::singleShot(0, this, &ApplicationChooser::loadSomeIcons);
 }
 
 void ApplicationChooser::loadSomeIcons()

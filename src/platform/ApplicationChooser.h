@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopApps.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -26,6 +28,8 @@ private:
     void chooseSelected();
     void chooseOther();
     void updateButtons();
+    // Shows the applications read, filtered by what has been typed meanwhile.
+    void showApplications(const QList<DesktopApps::InstalledApplication> &applications);
     // Gives the next rows their icons, for a short while, and comes back on
     // the next turn of the event loop while rows are left.
     void loadSomeIcons();
