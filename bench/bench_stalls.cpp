@@ -6,10 +6,16 @@
 // the bare load of the same file measured in the same run: reading it and
 // putting its text in a plain text view of the same size.
 //
-// Run it in a throwaway home (tests/isolated.sh): it writes a Sandvox bundle
-// and user designs there, some large.
+// Then the commands that hand work to others: Duplicate and Save Theme As of
+// a 200 MiB design, Delete and Reveal while the file manager answers only
+// after 8 seconds (a stand-in on a private session bus), and the preferences
+// window with its application chooser over 500 installed applications.
 //
-//   bench_stalls
+// Run it in a throwaway home (tests/isolated.sh): it writes a Sandvox bundle,
+// user designs (some large) and desktop entries there. Names given run only
+// the journeys whose names hold one of them.
+//
+//   bench_stalls [part of a journey's name...]
 
 #include "MainWindowFixture.h"
 #include "ScriptedDialogs.h"
@@ -17,19 +23,25 @@
 #include "app/KestrelboxApplication.h"
 #include "designs/FileLister.h"
 #include "find/findWindow.h"
+#include "mainwindow/MenuBar1.h"
+#include "mainwindow/Toolbar1.h"
 #include "mainwindow/Window1.h"
+#include "platform/ApplicationChooser.h"
 #include "platform/Paths.h"
 #include "prefs/FileTypes1.h"
 #include "prefs/rules/PrefsDictionary.h"
 #include "textview/TextView.h"
 
 #include "CraftedPictures.h"
+#include "StandInApps.h"
+#include "StandInFileManager.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -46,6 +58,29 @@ namespace {
 QString logPath;
 
 const QString design = QStringLiteral("Large.svxDesign");
+// 200 MiB of pictures, binary files and many small files.
+const QString bigDesign = QStringLiteral("Big.svxDesign");
+constexpr int installedApplications = 500;
+constexpr int fileManagerDelay = 8; // seconds
+
+// The parts of journey names asked for; none: every journey.
+QStringList wanted;
+
+bool isWanted(const QString &journey)
+{
+    if (wanted.isEmpty())
+        return true;
+    for (const QString &part : wanted) {
+        if (journey.contains(part, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool anyWanted(const QStringList &journeys)
+{
+    return std::any_of(journeys.begin(), journeys.end(), isWanted);
+}
 
 QString designFile(const QString &name)
 {
@@ -107,6 +142,8 @@ public:
     // Times one journey: the longest pause logged while it ran.
     void run(const QString &name, const std::function<bool()> &journey, double limit = 100)
     {
+        if (!isWanted(name))
+            return;
         const qsizetype before = loggedPauses().size();
         const bool finished = journey();
         const QList<std::pair<int, QString>> pauses = loggedPauses().mid(before);
@@ -131,12 +168,10 @@ public:
     Window1 *window() const { return m_app->mainWindow(); }
 
     // Selects the row of path in the user list, opening its design first.
-    bool select(const QString &path)
+    bool select(const QString &path, MainWindowFixture::Focus focus = MainWindowFixture::Focus::Leave)
     {
         bool done = false;
-        post(window(), [&] {
-            done = MainWindowFixture::selectPath(window()->ListBox2, path, MainWindowFixture::Focus::Leave);
-        });
+        post(window(), [&] { done = MainWindowFixture::selectPath(window()->ListBox2, path, focus); });
         return runUntil([&] { return done; });
     }
 
@@ -222,6 +257,99 @@ public:
 
     bool showPicture(const QString &path) { return select(path); }
 
+    // Clicked, the user list becomes the one the toolbar and menus speak for.
+    bool focusUserList()
+    {
+        FileLister *list = window()->ListBox2;
+        post(window(), [this] { window()->activateWindow(); });
+        if (!runUntil([this] { return window()->isActiveWindow(); }, 10000))
+            return false;
+        post(list, [list] { list->setFocus(Qt::MouseFocusReason); });
+        return runUntil([list] { return list->hasFocus(); }, 10000);
+    }
+
+    // Clicks a toolbar button, as the user does, with the selection of the moment.
+    bool clickToolbar(QAction *action)
+    {
+        bool clicked = false;
+        post(window(), [&] {
+            action->trigger();
+            clicked = true;
+        });
+        return runUntil([&] { return clicked; });
+    }
+
+    bool hasUserRow(const QString &name) const
+    {
+        return MainWindowFixture::rowNamed(window()->ListBox2, name) >= 0;
+    }
+
+    // Duplicate of the selected design; done when its copy is listed.
+    bool duplicate(const QString &path, const QString &copyName)
+    {
+        return focusUserList() && select(path) && clickToolbar(window()->Toolbar11->Duplicate)
+            && runUntil([&] { return hasUserRow(copyName); }, 300000);
+    }
+
+    // Save Theme As of the selected design into folder, chosen in its dialog;
+    // done when the copy has its name there (it takes it only when complete).
+    bool saveThemeAs(const QString &path, const QString &folder, ScriptedDialogs &dialogs)
+    {
+        if (!focusUserList() || !select(path))
+            return false;
+        dialogs.answerPath(folder);
+        QAction *command = window()->menus()->FileSaveAs;
+        bool clicked = false;
+        post(window(), [&] {
+            // The File menu opens, its items enabled for the selection, and
+            // the user chooses the item.
+            window()->Event_EnableMenuItems();
+            command->trigger();
+            clicked = true;
+        });
+        const QString copy = folder + u'/' + QFileInfo(path).fileName();
+        return runUntil([&] { return clicked && QFileInfo(copy).isDir(); }, 300000);
+    }
+
+    // Reveal of one item and Delete of another, the trash confirmed, while
+    // the file manager takes its time; done when both have been answered.
+    bool revealAndDelete(
+        const QString &revealed, const QString &trashed, const QString &record, ScriptedDialogs &dialogs)
+    {
+        if (!focusUserList() || !select(revealed) || !clickToolbar(window()->Toolbar11->Reveal)
+            || !select(trashed))
+            return false;
+        dialogs.answerAlert(AlertButton::Action);
+        const QString name = QFileInfo(trashed).fileName();
+        return clickToolbar(window()->Toolbar11->Delete)
+            && runUntil([&] { return !hasUserRow(name) && !TestFiles::read(record).isEmpty(); }, 60000);
+    }
+
+    // Opens the preferences window, then its application chooser (shown as
+    // its Select buttons show it), and waits for the chooser's full list.
+    bool chooseApplication()
+    {
+        post(window(), [this] { window()->menus()->FilePreferences->trigger(); });
+        if (!runUntil(
+                [this] { return m_app->preferencesWindow() && m_app->preferencesWindow()->isVisible(); }))
+            return false;
+        QPointer<ApplicationChooser> chooser;
+        post(m_app->preferencesWindow(), [&] {
+            chooser = new ApplicationChooser(m_app->preferencesWindow());
+            chooser->setAttribute(Qt::WA_DeleteOnClose);
+            chooser->show();
+        });
+        const bool listed = runUntil([&] {
+            const QListWidget *list
+                = chooser ? chooser->findChild<QListWidget *>(QStringLiteral("applications")) : nullptr;
+            return list && chooser->isVisible() && list->count() >= installedApplications;
+        });
+        if (chooser)
+            chooser->close();
+        m_app->preferencesWindow()->close();
+        return listed && runUntil([this] { return !m_app->preferencesWindow(); });
+    }
+
     const QList<Result> &results() const { return m_results; }
 
     void close() { m_app.reset(); }
@@ -253,6 +381,64 @@ double bareLoad(const QString &path, QSize size)
     return best;
 }
 
+// A file of size bytes of a repeating pattern, written quickly.
+void writePattern(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QByteArray block(1024 * 1024, 0);
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char(i * 31 % 251);
+    for (qint64 written = 0; written < size; written += block.size())
+        file.write(block.constData(), std::min<qint64>(block.size(), size - written));
+}
+
+// About 200 MiB: eight 16 MiB pictures and binary files, 2,000 small files
+// of 32 KiB in 20 folders, and style sheets.
+void makeBigDesign()
+{
+    const QString folder = TestFiles::makeDesign(Paths::userDesignsFolder(), bigDesign);
+    for (int i = 0; i < 8; ++i) {
+        const QString name
+            = i % 2 ? QStringLiteral("/media/movie %1.bin") : QStringLiteral("/images/photo %1.png");
+        QDir().mkpath(QFileInfo(folder + name.arg(i)).path());
+        writePattern(folder + name.arg(i), 16 * 1024 * 1024);
+    }
+    for (int part = 0; part < 20; ++part) {
+        const QString parts = folder + QStringLiteral("/parts %1").arg(part);
+        QDir().mkpath(parts);
+        for (int i = 0; i < 100; ++i)
+            writePattern(parts + QStringLiteral("/piece %1.gif").arg(i), 32 * 1024);
+    }
+    TestFiles::write(
+        folder + QStringLiteral("/main.css"), QByteArray("body { margin: 0; }\n").repeated(2000));
+    TestFiles::makeDesign(Paths::userDesignsFolder(), QStringLiteral("Trashed.svxDesign"));
+}
+
+// The desktop's applications, before anything asks GIO for them: 500
+// entries, each with an icon file, a theme icon or none, a few of them
+// editors of style sheets and pictures.
+void installApplications()
+{
+    const QString icons = QDir::homePath() + QStringLiteral("/icons");
+    for (int i = 0; i < 8; ++i)
+        TestFiles::writePicture(icons + QStringLiteral("/app %1.png").arg(i), QSize(48, 48), "PNG",
+            QColor::fromHsv(i * 45, 200, 200));
+    for (int i = 0; i < installedApplications; ++i) {
+        QStringList types { QStringLiteral("text/x-stand-in-%1").arg(i) };
+        if (i % 50 == 0)
+            types = { QStringLiteral("text/css") };
+        else if (i % 50 == 1)
+            types = { QStringLiteral("image/png") };
+        const QString icon = i % 3 == 0 ? icons + QStringLiteral("/app %1.png").arg(i % 8)
+            : i % 3 == 1                ? QStringLiteral("accessories-text-editor")
+                                        : QString();
+        StandInApps::installDefault(QStringLiteral("standin-%1").arg(i, 3, 10, QLatin1Char('0')), types,
+            QStringLiteral("/bin/true %f"), icon);
+    }
+}
+
 void makeFiles()
 {
     const QString installed = Paths::applicationsFolder() + QStringLiteral("/Sandvox.app/Contents/Designs");
@@ -260,6 +446,11 @@ void makeFiles()
         TestFiles::makeDesign(
             installed, QStringLiteral("Installed %1.svxDesign").arg(i, 3, 10, QLatin1Char('0')));
     TestFiles::makeDesign(Paths::userDesignsFolder(), design);
+    if (anyWanted({ QStringLiteral("Duplicate"), QStringLiteral("Save Theme As"), QStringLiteral("Reveal") }))
+        makeBigDesign();
+    if (!anyWanted({ QStringLiteral("expanding"), QStringLiteral("10 MiB"), QStringLiteral("typing"),
+            QStringLiteral("scrolling"), QStringLiteral("Replace All"), QStringLiteral("picture") }))
+        return;
 
     for (const int count : { 10000, 100000 }) {
         const QString folder = designFile(QStringLiteral("files %1").arg(count));
@@ -296,6 +487,14 @@ void makeFiles()
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], StandInFileManager::serviceArgument) == 0)
+        return StandInFileManager::serve(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        bool number = false;
+        QString::fromLocal8Bit(argv[i]).toInt(&number);
+        if (!number) // tools/run-benchmarks.sh may pass a number of runs
+            wanted << QString::fromLocal8Bit(argv[i]);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir logFolder;
@@ -313,10 +512,19 @@ int main(int argc, char **argv)
     setDialogs(&dialogs);
 
     std::fprintf(stderr, "making the files...\n");
+    installApplications();
     makeFiles();
+    const QString revealRecord = QDir::homePath() + QStringLiteral("/revealed");
+    StandInFileManager fileManager;
+    if (!fileManager.start(fileManagerDelay, revealRecord))
+        return 1;
 
     Journeys journeys;
-    journeys.run(QStringLiteral("start-up, 200 installed designs"), [&] { return journeys.startUp(); });
+    const QString startUp = QStringLiteral("start-up, 200 installed designs");
+    if (isWanted(startUp))
+        journeys.run(startUp, [&] { return journeys.startUp(); });
+    else
+        journeys.startUp();
     if (!journeys.window()) {
         std::fprintf(stderr, "the window did not open\n");
         return 1;
@@ -342,16 +550,31 @@ int main(int argc, char **argv)
         [&] { return journeys.showPicture(designFile(QStringLiteral("large photo.png"))); });
     journeys.run(QStringLiteral("a picture bomb (60000x60000 declared)"),
         [&] { return journeys.showPicture(designFile(QStringLiteral("bomb.png"))); });
+
+    const QString big = Paths::userDesignsFolder() + u'/' + bigDesign;
+    journeys.run(QStringLiteral("Duplicate of a 200 MiB design"),
+        [&] { return journeys.duplicate(big, QStringLiteral("Big copy.svxDesign")); });
+    const QString saved = QDir::homePath() + QStringLiteral("/Saved themes");
+    QDir().mkpath(saved);
+    journeys.run(QStringLiteral("Save Theme As of a 200 MiB design"),
+        [&] { return journeys.saveThemeAs(big, saved, dialogs); });
+    journeys.run(QStringLiteral("Reveal and Delete, file manager answers in 8 s"), [&] {
+        return journeys.revealAndDelete(big + QStringLiteral("/main.css"),
+            Paths::userDesignsFolder() + QStringLiteral("/Trashed.svxDesign"), revealRecord, dialogs);
+    });
+    journeys.run(QStringLiteral("preferences, chooser of 500 applications"),
+        [&] { return journeys.chooseApplication(); });
     journeys.close();
     setDialogs(nullptr);
 
-    std::printf("bare load of the 10 MiB style sheet: %.0f ms\n", bare);
-    std::printf("%-42s %10s %8s  %s\n", "journey", "longest", "target", "cause of the longest");
+    if (bare > 0)
+        std::printf("bare load of the 10 MiB style sheet: %.0f ms\n", bare);
+    std::printf("%-48s %10s %8s  %s\n", "journey", "longest", "target", "cause of the longest");
     for (const Result &result : journeys.results()) {
         const QString longest
             = result.longest ? QStringLiteral("%1 ms").arg(result.longest) : QStringLiteral("<= 50 ms");
         const bool missed = !result.finished || result.longest > result.limit;
-        std::printf("%-42s %10s %5.0f ms  %s%s\n", qPrintable(result.journey), qPrintable(longest),
+        std::printf("%-48s %10s %5.0f ms  %s%s\n", qPrintable(result.journey), qPrintable(longest),
             result.limit, result.finished ? "" : "DID NOT FINISH  ",
             missed ? qPrintable(QStringLiteral("MISSED  ") + result.cause) : "");
     }

@@ -71,6 +71,20 @@ DesignOperations::DesignOperations(CommandHost &host)
     : m_host(host)
 { }
 
+DesignOperations::~DesignOperations() = default;
+
+bool DesignOperations::refuseWhileCopying(const QString &path) const
+{
+    for (const QString &busy : m_copying) {
+        if (isAtOrInside(path, busy) || isAtOrInside(busy, path)) {
+            dialogs().message(tr("“%1” is being copied. Try again once the copy has finished.")
+                                  .arg(QFileInfo(busy).fileName()));
+            return true;
+        }
+    }
+    return false;
+}
+
 void DesignOperations::Toolbar11_Action(const QString &itemName, const Selection &selection)
 {
     struct Command {
@@ -136,6 +150,8 @@ void DesignOperations::Replace(const Selection &selection)
         dialogs().message(selection.problem);
         return;
     }
+    if (selection.hasRow() && refuseWhileCopying(selection.path))
+        return;
     m_host.replaceImage(selection);
 }
 
@@ -159,7 +175,7 @@ void DesignOperations::Delete(const Selection &selection)
     if (selection.isInstalled())
         return;
     const auto selected = resolve(selection);
-    if (!selected)
+    if (!selected || refuseWhileCopying(selected->path))
         return;
     AlertRequest request;
     request.icon = AlertIcon::Caution;
@@ -261,34 +277,44 @@ void DesignOperations::Designs(const Selection &)
         m_host.showUninstalledList(folder);
 }
 
-TreeCopy::Result DesignOperations::copyWithProgress(const QString &source, const QString &destination,
-    const QString &title, const TreeCopy::BeforeRename &beforeRename)
+void DesignOperations::copyInBackground(const QString &source, const QString &destination,
+    const QString &title, const TreeCopy::BeforeRename &beforeRename, const CopyDone &done)
 {
-    TreeCopy::Result result;
     ProgressRequest request;
     request.title = title;
     request.label = tr("Copying “%1”…").arg(QFileInfo(source).fileName());
     // Should the program be killed during the copy, the next start looks
     // for what it left there; recorded once the copy has passed its checks.
     const QString folder = QFileInfo(destination).absolutePath();
-    bool recorded = folder == QFileInfo(Paths::userDesignsFolder()).absoluteFilePath();
-    dialogs().runWithProgress(request, [&](const ProgressReport &report) {
-        result = TreeCopy::copyItem(
-            source, destination,
-            [&](const TreeCopy::Progress &progress) {
-                if (!recorded) {
-                    PartialCopies::recordFolder(Paths::copyRecordFile(), folder);
-                    recorded = true;
-                }
-                return report(
-                    progress.done.files, progress.total.files, progress.done.bytes, progress.total.bytes);
-            },
-            beforeRename);
-    });
-    if (!result.ok && !result.cancelled)
-        dialogs().message(tr("“%1” could not be copied: %2 Nothing was copied.")
-                              .arg(QFileInfo(source).fileName(), asSentence(result.error)));
-    return result;
+    const bool recordedAlready = folder == QFileInfo(Paths::userDesignsFolder()).absoluteFilePath();
+    // Written on the copy's thread, read here once it has ended.
+    auto result = std::make_shared<TreeCopy::Result>();
+    m_copying << source << destination;
+    dialogs().startWithProgress(
+        request,
+        [result, source, destination, folder, recordedAlready, beforeRename](const ProgressReport &report) {
+            bool recorded = recordedAlready;
+            *result = TreeCopy::copyItem(
+                source, destination,
+                [&](const TreeCopy::Progress &progress) {
+                    if (!recorded) {
+                        PartialCopies::recordFolder(Paths::copyRecordFile(), folder);
+                        recorded = true;
+                    }
+                    return report(
+                        progress.done.files, progress.total.files, progress.done.bytes, progress.total.bytes);
+                },
+                beforeRename);
+        },
+        m_copies.get(),
+        [this, result, source, destination, done] {
+            m_copying.removeOne(source);
+            m_copying.removeOne(destination);
+            if (!result->ok && !result->cancelled)
+                dialogs().message(tr("“%1” could not be copied: %2 Nothing was copied.")
+                                      .arg(QFileInfo(source).fileName(), asSentence(result->error)));
+            done(*result);
+        });
 }
 
 void DesignOperations::showSkipped(const TreeCopy::Result &result)
@@ -304,7 +330,7 @@ void DesignOperations::Duplicate(const Selection &selection)
     if (selection.role == DesignList::Uninstalled)
         return;
     const auto selected = resolve(selection);
-    if (!selected)
+    if (!selected || refuseWhileCopying(selected->path))
         return;
     const QFileInfo item(selected->path);
     // A design reached through a link is copied whole, not as a link.
@@ -338,23 +364,32 @@ void DesignOperations::duplicateInto(const Selection &design, const QString &fol
     // that name is always a finished one. A copy of an installed design is
     // named by its base name in Info.plist, a copy of a user design by its
     // whole folder name.
-    PlistFile::Outcome outcome;
-    QString partialPath;
-    const TreeCopy::Result result = copyWithProgress(
-        source, copy, tr("Duplicate"), [&](const QString &partialCopy) {
-            partialPath = partialCopy;
-            outcome = userDesign ? PlistFile::doRenamePlist(partialCopy, base, copyName)
-                                 : PlistFile::doPlist(partialCopy, base, ItemNames::designBaseName(copyName));
+    struct Adjusted {
+        PlistFile::Outcome outcome;
+        QString partialPath;
+    };
+    // Written on the copy's thread, read here once it has ended.
+    auto adjusted = std::make_shared<Adjusted>();
+    copyInBackground(
+        source, copy, tr("Duplicate"),
+        [adjusted, userDesign, base, copyName](const QString &partialCopy) {
+            adjusted->partialPath = partialCopy;
+            adjusted->outcome = userDesign
+                ? PlistFile::doRenamePlist(partialCopy, base, copyName)
+                : PlistFile::doPlist(partialCopy, base, ItemNames::designBaseName(copyName));
+        },
+        [this, adjusted, copy](const TreeCopy::Result &result) {
+            if (!result.ok)
+                return;
+            showSkipped(result);
+            // The problem was found under the copy's hidden name; it now has its own.
+            QString problem = adjusted->outcome.problem;
+            if (!adjusted->partialPath.isEmpty())
+                problem.replace(shown(adjusted->partialPath), shown(copy));
+            if (!problem.isEmpty())
+                dialogs().message(problem);
+            m_host.refreshDesigns();
         });
-    if (!result.ok)
-        return;
-    showSkipped(result);
-    // The problem was found under the copy's hidden name; it now has its own.
-    if (!partialPath.isEmpty())
-        outcome.problem.replace(shown(partialPath), shown(copy));
-    if (!outcome.problem.isEmpty())
-        dialogs().message(outcome.problem);
-    m_host.refreshDesigns();
 }
 
 void DesignOperations::Rename(const Selection &selection)
@@ -362,7 +397,7 @@ void DesignOperations::Rename(const Selection &selection)
     if (selection.isInstalled())
         return;
     const auto selected = resolve(selection);
-    if (!selected)
+    if (!selected || refuseWhileCopying(selected->path))
         return;
     const QFileInfo item(selected->path);
     const QString folder = item.absolutePath();
@@ -418,7 +453,7 @@ void DesignOperations::Rename(const Selection &selection)
 void DesignOperations::_FileSaveAs_Action(const Selection &selection)
 {
     const auto selected = resolve(selection);
-    if (!selected)
+    if (!selected || refuseWhileCopying(selected->path))
         return;
     ChooseFolderRequest request;
     request.title = tr("Save Theme As");
@@ -436,16 +471,17 @@ void DesignOperations::_FileSaveAs_Action(const Selection &selection)
     }
     const QFileInfo item(selected->path);
     const QString source = item.isSymLink() && item.isDir() ? item.canonicalFilePath() : selected->path;
-    const TreeCopy::Result result
-        = copyWithProgress(source, QDir(folder).filePath(name), tr("Save Theme As"));
-    if (result.ok)
-        showSkipped(result);
+    copyInBackground(
+        source, QDir(folder).filePath(name), tr("Save Theme As"), {}, [this](const TreeCopy::Result &result) {
+            if (result.ok)
+                showSkipped(result);
+        });
 }
 
 void DesignOperations::_FileSaveItemAs_Action(const Selection &selection)
 {
     const auto selected = resolve(selection);
-    if (!selected)
+    if (!selected || refuseWhileCopying(selected->path))
         return;
     const QFileInfo item(selected->path);
     const bool isFolder = item.isDir();
@@ -498,9 +534,10 @@ void DesignOperations::_FileSaveItemAs_Action(const Selection &selection)
         saveShownTextAs(target);
         return;
     }
-    const TreeCopy::Result result = copyWithProgress(source, target, tr("Save Item As"));
-    if (result.ok)
-        showSkipped(result);
+    copyInBackground(source, target, tr("Save Item As"), {}, [this](const TreeCopy::Result &result) {
+        if (result.ok)
+            showSkipped(result);
+    });
 }
 
 bool DesignOperations::saveShownTextAs(const QString &target)

@@ -4,8 +4,12 @@
 #include "operations/rules/TreeCopy.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class CommandHost;
@@ -20,6 +24,8 @@ class DesignOperations
 
 public:
     explicit DesignOperations(CommandHost &host);
+    // Copies still under way are cancelled and waited for: none is left half made.
+    ~DesignOperations();
 
     // Runs the command named itemName (letter case ignored); a name that is
     // no command (the toolbar's spaces) does nothing.
@@ -39,11 +45,17 @@ public:
     void _FileSaveAs_Action(const Selection &selection);
     void _FileSaveItemAs_Action(const Selection &selection);
 
-    // Copies source to destination (which must not exist) in the background,
-    // with a progress window when it takes long; says why when it fails.
-    // beforeRename adjusts the complete copy before it takes its name.
-    TreeCopy::Result copyWithProgress(const QString &source, const QString &destination, const QString &title,
-        const TreeCopy::BeforeRename &beforeRename = {});
+    // Copies source to destination (which must not exist) on a thread of its
+    // own, the window answering meanwhile, with a progress window when it
+    // takes long; says why when it fails. beforeRename (on the copy's thread)
+    // adjusts the complete copy before it takes its name; done gets the
+    // result on this thread. Until then the commands refuse to change either.
+    using CopyDone = std::function<void(const TreeCopy::Result &)>;
+    void copyInBackground(const QString &source, const QString &destination, const QString &title,
+        const TreeCopy::BeforeRename &beforeRename, const CopyDone &done);
+
+    // Whether a copy is under way.
+    bool isCopying() const { return !m_copying.isEmpty(); }
 
 private:
     // The selection when its item can be acted on: a row of a shown list
@@ -62,6 +74,13 @@ private:
     void trashDone(const Selection &trashed);
     void duplicateInto(const Selection &design, const QString &folder, bool userDesign);
     void showSkipped(const TreeCopy::Result &result);
+    // Whether path is being copied or made by a copy, or holds either; says
+    // so when it is. Commands that would change it refuse it meanwhile.
+    bool refuseWhileCopying(const QString &path) const;
 
     CommandHost &m_host;
+    // The sources and destinations of the copies under way.
+    QStringList m_copying;
+    // Owns the copies under way; goes first, so their ends find the rest.
+    std::unique_ptr<QObject> m_copies = std::make_unique<QObject>();
 };

@@ -1,16 +1,29 @@
 #include "platform/ApplicationChooser.h"
 
 #include "platform/ApplicationIcon.h"
+#include "platform/BackgroundWork.h"
 #include "platform/DesktopApps.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// The application's icon name, kept in its row until the icon is loaded.
+constexpr int iconNameRole = Qt::UserRole + 1;
+
+} // namespace
 
 ApplicationChooser::ApplicationChooser(QWidget *parent)
     : QDialog(parent)
@@ -29,12 +42,13 @@ ApplicationChooser::ApplicationChooser(QWidget *parent)
     m_list->setAccessibleName(tr("Applications"));
     m_list->setIconSize(QSize(32, 32));
     m_list->setUniformItemSizes(true);
-    const QList<DesktopApps::InstalledApplication> applications = DesktopApps::installedApplications();
-    for (const DesktopApps::InstalledApplication &application : applications) {
-        auto *item = new QListWidgetItem(applicationIcon(application.path), application.name, m_list);
-        item->setData(Qt::UserRole, application.path);
-        item->setToolTip(application.path);
-    }
+    // The desktop's entries are read off this thread, for hundreds of them
+    // take a while; the rows come once they have been read.
+    auto applications = std::make_shared<QList<DesktopApps::InstalledApplication>>();
+    new BackgroundWork(
+        this,
+        [applications](const ProgressReport &) { *applications = DesktopApps::installedApplications(); },
+        [this, applications] { showApplications(*applications); });
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     QPushButton *other = buttons->addButton(tr("Other…"), QDialogButtonBox::ActionRole);
@@ -59,10 +73,41 @@ ApplicationChooser::ApplicationChooser(QWidget *parent)
 
     // Arrow keys in the search field move through the list, as in a launcher.
     m_search->installEventFilter(this);
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(0);
     updateButtons();
     m_search->setFocus();
+}
+
+void ApplicationChooser::showApplications(const QList<DesktopApps::InstalledApplication> &applications)
+{
+    // Rows show at once with an empty icon of the final size; the icons, read
+    // from the icon theme or their files, follow a few at a time while the
+    // window goes on answering.
+    QPixmap blank(m_list->iconSize());
+    blank.fill(Qt::transparent);
+    const QIcon placeholder(blank);
+    for (const DesktopApps::InstalledApplication &application : applications) {
+        auto *item = new QListWidgetItem(placeholder, application.name, m_list);
+        item->setData(Qt::UserRole, application.path);
+        item->setData(iconNameRole, application.iconName);
+        item->setToolTip(application.path);
+    }
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+    filter(m_search->text());
+    QTimer::singleShot(0, this, &ApplicationChooser::loadSomeIcons);
+}
+
+void ApplicationChooser::loadSomeIcons()
+{
+    QElapsedTimer turn;
+    turn.start();
+    while (m_nextIcon < m_list->count() && turn.elapsed() < 20) {
+        QListWidgetItem *item = m_list->item(m_nextIcon++);
+        item->setIcon(
+            applicationIcon(item->data(Qt::UserRole).toString(), item->data(iconNameRole).toString()));
+    }
+    if (m_nextIcon < m_list->count())
+        QTimer::singleShot(0, this, &ApplicationChooser::loadSomeIcons);
 }
 
 bool ApplicationChooser::eventFilter(QObject *watched, QEvent *event)

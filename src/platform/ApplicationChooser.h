@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopApps.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -26,10 +28,16 @@ private:
     void chooseSelected();
     void chooseOther();
     void updateButtons();
+    // Shows the applications read, filtered by what has been typed meanwhile.
+    void showApplications(const QList<DesktopApps::InstalledApplication> &applications);
+    // Gives the next rows their icons, for a short while, and comes back on
+    // the next turn of the event loop while rows are left.
+    void loadSomeIcons();
 
     QLineEdit *m_search = nullptr;
     QListWidget *m_list = nullptr;
     QPushButton *m_choose = nullptr;
     QString m_startFolder;
     QString m_chosen;
+    int m_nextIcon = 0; // the first row still without its icon
 };

@@ -9,7 +9,11 @@
 
 QIcon applicationIcon(const QString &applicationPath)
 {
-    const QString name = DesktopApps::iconName(applicationPath);
+    return applicationIcon(applicationPath, DesktopApps::iconName(applicationPath));
+}
+
+QIcon applicationIcon(const QString &applicationPath, const QString &name)
+{
     QIcon icon;
     if (QDir::isAbsolutePath(name))
         icon = QIcon(name);

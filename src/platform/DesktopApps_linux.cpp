@@ -45,6 +45,25 @@ QString fromFileName(const char *fileName)
     return fileName ? QFile::decodeName(fileName) : QString();
 }
 
+// A theme icon name or an icon file path; empty when the entry has none.
+QString iconNameOf(GAppInfo *info)
+{
+    GIcon *icon = g_app_info_get_icon(info);
+    if (!icon)
+        return {};
+    if (G_IS_THEMED_ICON(icon)) {
+        const gchar *const *names = g_themed_icon_get_names(G_THEMED_ICON(icon));
+        return names && names[0] ? QString::fromUtf8(names[0]) : QString();
+    }
+    if (G_IS_FILE_ICON(icon)) {
+        char *path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)));
+        const QString result = fromFileName(path);
+        g_free(path);
+        return result;
+    }
+    return {};
+}
+
 } // namespace
 
 namespace DesktopApps {
@@ -89,22 +108,7 @@ QString displayName(const QString &applicationPath)
 QString iconName(const QString &applicationPath)
 {
     const DesktopAppInfo entry = loadEntry(applicationPath);
-    if (!entry)
-        return {};
-    GIcon *icon = g_app_info_get_icon(G_APP_INFO(entry.get()));
-    if (!icon)
-        return {};
-    if (G_IS_THEMED_ICON(icon)) {
-        const gchar *const *names = g_themed_icon_get_names(G_THEMED_ICON(icon));
-        return names && names[0] ? QString::fromUtf8(names[0]) : QString();
-    }
-    if (G_IS_FILE_ICON(icon)) {
-        char *path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)));
-        const QString result = fromFileName(path);
-        g_free(path);
-        return result;
-    }
-    return {};
+    return entry ? iconNameOf(G_APP_INFO(entry.get())) : QString();
 }
 
 bool isApplication(const QString &path)
@@ -125,7 +129,7 @@ QList<InstalledApplication> installedApplications()
             const char *name = g_app_info_get_display_name(info);
             if (!path.isEmpty())
                 applications.append(
-                    { path, name ? QString::fromUtf8(name) : QFileInfo(path).fileName(), iconName(path) });
+                    { path, name ? QString::fromUtf8(name) : QFileInfo(path).fileName(), iconNameOf(info) });
         }
     }
     g_list_free_full(all, g_object_unref);

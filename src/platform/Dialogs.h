@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -122,6 +123,15 @@ public:
     // the work is told to stop and this returns as soon as it has.
     virtual void runWithProgress(
         const ProgressRequest &request, const std::function<void(const ProgressReport &)> &work)
+        = 0;
+    // The same without waiting: the work starts on a thread of its own and
+    // this returns at once, the window answering meanwhile. When the work
+    // lasts longer than about a second a progress window with Cancel shows
+    // it, not modal. done runs on this thread once the work has ended.
+    // Should context go first (or the application end), the work is told to
+    // stop and waited for, and done does not run.
+    virtual void startWithProgress(const ProgressRequest &request,
+        std::function<void(const ProgressReport &)> work, QObject *context, std::function<void()> done)
         = 0;
 };
 

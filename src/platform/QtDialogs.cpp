@@ -1,5 +1,7 @@
 #include "platform/QtDialogs.h"
 
+#include "platform/BackgroundWork.h"
+
 #include "platform/ApplicationChooser.h"
 #include "platform/renameWindow.h"
 
@@ -11,6 +13,7 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -298,6 +301,48 @@ void QtDialogs::runWithProgress(
     if (ending)
         cancelled = true;
     worker.join();
+}
+
+void QtDialogs::startWithProgress(const ProgressRequest &request,
+    std::function<void(const ProgressReport &)> work, QObject *context, std::function<void()> done)
+{
+    auto *job = new BackgroundWork(context, std::move(work), std::move(done));
+    // A short job ends before anyone would notice a window; a longer one
+    // shows its progress in a window of its own, which goes with the job.
+    QPointer<QProgressDialog> window;
+    auto *timer = new QTimer(job);
+    QObject::connect(timer, &QTimer::timeout, job, [job, timer, request, window]() mutable {
+        if (!window) {
+            window = new QProgressDialog(request.label, QObject::tr("Cancel"), 0, 1000, dialogParent());
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->setWindowTitle(request.title);
+            window->setWindowModality(Qt::NonModal);
+            window->setAutoClose(false);
+            window->setAutoReset(false);
+            window->setMinimumDuration(0);
+            QObject::connect(job, &QObject::destroyed, window, &QWidget::close);
+            QObject::connect(window, &QProgressDialog::canceled, job, [job, window] {
+                job->cancel();
+                if (window) {
+                    window->setLabelText(QObject::tr("Cancelling…"));
+                    window->show();
+                }
+            });
+            window->show();
+            timer->setInterval(100);
+        }
+        if (job->isCancelled())
+            return;
+        const BackgroundWork::Figures figures = job->figures();
+        window->setValue(figures.bytesTotal > 0 ? int(figures.bytesDone * 1000 / figures.bytesTotal) : 0);
+        window->setLabelText(QObject::tr("%1\n%2 of %3 files, %4 of %5")
+                                 .arg(request.label)
+                                 .arg(figures.filesDone)
+                                 .arg(figures.filesTotal)
+                                 .arg(QLocale().formattedDataSize(figures.bytesDone),
+                                     QLocale().formattedDataSize(figures.bytesTotal)));
+    });
+    timer->start(1000);
 }
 
 Dialogs &dialogs()

@@ -19,4 +19,6 @@ public:
     std::optional<QString> askName(const NameRequest &request) override;
     void runWithProgress(
         const ProgressRequest &request, const std::function<void(const ProgressReport &)> &work) override;
+    void startWithProgress(const ProgressRequest &request, std::function<void(const ProgressReport &)> work,
+        QObject *context, std::function<void()> done) override;
 };

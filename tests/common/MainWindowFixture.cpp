@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "operations/DesignOperations.h"
+
 #include "app/Globals.h"
 #include "designs/FileLister.h"
 #include "mainwindow/Toolbar1.h"
@@ -208,4 +210,9 @@ QString MainWindowFixture::installedDesigns()
 QString MainWindowFixture::userFile(const QString &name)
 {
     return Paths::userDesignsFolder() + "/Mine.svxDesign/" + name;
+}
+
+bool MainWindowFixture::waitForCopies()
+{
+    return QTest::qWaitFor([this] { return !m_window->operations()->isCopying(); }, 60000);
 }

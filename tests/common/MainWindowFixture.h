@@ -79,6 +79,10 @@ public:
     void type(const QString &text);
     // Resizes the window so that its content gets this size; true once it has.
     bool resizeContent(QSize size);
+    // Copies (Duplicate, the save commands) run on while the window answers:
+    // waits until none is under way, their ends handled. False when one
+    // is still running after a minute.
+    bool waitForCopies();
     // The toolbar buttons a user can click, by item name, in toolbar order.
     QStringList enabledToolbarButtons() const;
 

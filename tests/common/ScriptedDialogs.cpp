@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include "platform/BackgroundWork.h"
+
 QList<ScriptedDialogs::Shown> ScriptedDialogs::shownOfKind(Kind kind) const
 {
     QList<Shown> result;
@@ -25,6 +27,8 @@ void ScriptedDialogs::clear()
     m_unanswered.clear();
     m_beeps = 0;
     m_cancelProgressAfter = -1;
+    releaseProgress();
+    const std::lock_guard lock(m_reportsMutex);
     m_progressReports.clear();
 }
 
@@ -170,8 +174,45 @@ void ScriptedDialogs::runWithProgress(
     m_shown.append(entry);
     m_progressReports.clear();
     work([this](qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal) {
-        m_progressReports.append(
-            QStringLiteral("%1/%2 %3/%4").arg(filesDone).arg(filesTotal).arg(bytesDone).arg(bytesTotal));
-        return m_cancelProgressAfter < 0 || m_progressReports.size() <= m_cancelProgressAfter;
+        return recordProgress(filesDone, filesTotal, bytesDone, bytesTotal);
     });
+}
+
+void ScriptedDialogs::holdProgress()
+{
+    const std::lock_guard lock(m_reportsMutex);
+    m_holdingProgress = true;
+}
+
+void ScriptedDialogs::releaseProgress()
+{
+    {
+        const std::lock_guard lock(m_reportsMutex);
+        m_holdingProgress = false;
+    }
+    m_progressReleased.notify_all();
+}
+
+bool ScriptedDialogs::recordProgress(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal)
+{
+    std::unique_lock lock(m_reportsMutex);
+    m_progressReports.append(
+        QStringLiteral("%1/%2 %3/%4").arg(filesDone).arg(filesTotal).arg(bytesDone).arg(bytesTotal));
+    m_progressReleased.wait_for(lock, std::chrono::seconds(30), [this] { return !m_holdingProgress; });
+    return m_cancelProgressAfter < 0 || m_progressReports.size() <= m_cancelProgressAfter;
+}
+
+void ScriptedDialogs::startWithProgress(const ProgressRequest &request,
+    std::function<void(const ProgressReport &)> work, QObject *context, std::function<void()> done)
+{
+    Shown entry { Kind::Progress, request.title, request.label, {}, {}, {}, {}, {} };
+    m_shown.append(entry);
+    {
+        const std::lock_guard lock(m_reportsMutex);
+        m_progressReports.clear();
+    }
+    new BackgroundWork(context, std::move(work), std::move(done),
+        [this](qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal) {
+            return recordProgress(filesDone, filesTotal, bytesDone, bytesTotal);
+        });
 }

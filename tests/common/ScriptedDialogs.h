@@ -4,7 +4,9 @@
 
 #include <QList>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 // Dialogs for tests: each request takes the next answer from a queue and is
 // recorded with the texts it showed. A request whose answer is missing or of
@@ -67,8 +69,16 @@ public:
     // Progress windows report this many times, then the user cancels; -1:
     // never cancels.
     void cancelProgressAfter(int reports) { m_cancelProgressAfter = reports; }
+    // Reports of background work wait while progress is held (at most half a
+    // minute), so that a test can act while the work is surely under way.
+    void holdProgress();
+    void releaseProgress();
     // Every progress report of the last job, as "files/total bytes/total".
-    const QStringList &progressReports() const { return m_progressReports; }
+    QStringList progressReports() const
+    {
+        const std::lock_guard lock(m_reportsMutex);
+        return m_progressReports;
+    }
 
     const QList<Shown> &shown() const { return m_shown; }
     QList<Shown> shownOfKind(Kind kind) const;
@@ -94,12 +104,18 @@ public:
     std::optional<QString> askName(const NameRequest &request) override;
     void runWithProgress(
         const ProgressRequest &request, const std::function<void(const ProgressReport &)> &work) override;
+    // The work runs on its own thread, as with the real dialogs; its reports
+    // are recorded and cancelled as a progress window's would be.
+    void startWithProgress(const ProgressRequest &request, std::function<void(const ProgressReport &)> work,
+        QObject *context, std::function<void()> done) override;
 
 private:
     // The next answer if it is of the expected type or Cancel; otherwise the
     // request is recorded as unanswered and Cancel returned.
     Answer takeAnswer(Kind kind, Answer::Type expected);
     QString takePath(Kind kind);
+    // Records one progress report; false once the script cancels.
+    bool recordProgress(qint64 filesDone, qint64 filesTotal, qint64 bytesDone, qint64 bytesTotal);
 
     std::deque<Answer> m_answers;
     QList<Shown> m_shown;
@@ -107,4 +123,8 @@ private:
     int m_beeps = 0;
     int m_cancelProgressAfter = -1;
     QStringList m_progressReports;
+    // Reports of background work arrive on its thread.
+    mutable std::mutex m_reportsMutex;
+    std::condition_variable m_progressReleased;
+    bool m_holdingProgress = false;
 };

@@ -137,6 +137,7 @@ private Q_SLOTS:
             w->Toolbar11_Action(QString::fromLatin1(command));
         w->_FileSaveItemAs_Action();
         w->_FileSaveAs_Action();
+        QVERIFY(m_window.waitForCopies());
         QVERIFY(m_dialogs.shown().isEmpty());
         QCOMPARE(TestFiles::read(m_mine + "/style.css"), QByteArray("a {}\n"));
         QVERIFY(QDir(QDir::homePath() + "/saved").isEmpty());
@@ -183,6 +184,7 @@ private Q_SLOTS:
             w->_FileSaveAs_Action();
         else
             w->Toolbar11_Action(command);
+        QVERIFY(m_window.waitForCopies());
 
         QCOMPARE(m_dialogs.messages(), QStringList({ problem }));
         QCOMPARE(m_dialogs.shown().size(), 1);
@@ -248,6 +250,7 @@ private Q_SLOTS:
         const QString saved = QDir::homePath() + "/saved/saved.css";
         m_dialogs.answerPath(QDir::homePath() + "/saved/saved");
         w->_FileSaveItemAs_Action();
+        QVERIFY(m_window.waitForCopies());
         QCOMPARE(TestFiles::read(saved), QByteArray("mine a {}\n"));
         QCOMPARE(TestFiles::read(m_mine + "/style.css"), QByteArray("theirs {}\n"));
         QVERIFY(m_dialogs.unanswered().isEmpty());
@@ -277,6 +280,7 @@ private Q_SLOTS:
         m_dialogs.forgetShown();
         m_dialogs.answerAlert(cancel ? AlertButton::Cancel : AlertButton::Alternate);
         w->operations()->Duplicate(design);
+        QVERIFY(m_window.waitForCopies());
 
         QCOMPARE(m_dialogs.shownOfKind(Kind::Alert).size(), 1);
         QCOMPARE(QFileInfo::exists(Paths::userDesignsFolder() + "/Mine copy.svxDesign"), !cancel);
@@ -341,6 +345,7 @@ private Q_SLOTS:
         m_dialogs.forgetShown();
         m_dialogs.answerPath(QDir::homePath() + "/saved/copy");
         w->_FileSaveItemAs_Action();
+        QVERIFY(m_window.waitForCopies());
         if (saved.isEmpty()) {
             QCOMPARE(m_dialogs.messages().size(), 1);
             QVERIFY(m_dialogs.messages().first().contains(link));
@@ -420,6 +425,7 @@ private Q_SLOTS:
         m_dialogs.forgetShown();
         m_dialogs.answerPath(QDir::homePath() + "/no such folder/copy.css");
         w->_FileSaveItemAs_Action();
+        QVERIFY(m_window.waitForCopies());
         QCOMPARE(m_dialogs.messages().size(), 1);
         const QString message = m_dialogs.messages().first();
         QVERIFY2(message.contains(QRegularExpression("[.!?] Nothing was copied\\.$")), qPrintable(message));

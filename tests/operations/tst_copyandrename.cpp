@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "designs/FileLister.h"
 #include "mainwindow/Window1.h"
+#include "operations/DesignOperations.h"
 #include "platform/Paths.h"
 #include "prefs/rules/PrefsDictionary.h"
 
@@ -83,6 +84,7 @@ private Q_SLOTS:
         QVERIFY(m_window.select(
             list == "installed" ? m_window->ListBox1 : m_window->ListBox2, QFileInfo(original).fileName()));
         m_window->Toolbar11_Action("duplicate");
+        QVERIFY(m_window.waitForCopies());
 
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
         const QString copy = m_user + "/" + copyName;
@@ -110,6 +112,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_user));
         QVERIFY(m_window.select(m_window->ListBox1, "Blue.svxDesign"));
         m_window->Toolbar11_Action("Duplicate");
+        QVERIFY(m_window.waitForCopies());
         QVERIFY(QFileInfo::exists(m_user + "/Blue copy.svxDesign/Info.plist"));
         QVERIFY(TestFiles::read(m_user + "/Blue copy.svxDesign/Info.plist").contains("Blue copybird"));
     }
@@ -123,6 +126,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link("elsewhere.plist", plist));
         QVERIFY(m_window.select(m_window->ListBox1, "Blue.svxDesign"));
         m_window->Toolbar11_Action("Duplicate");
+        QVERIFY(m_window.waitForCopies());
         const QString copy = m_user + "/Blue copy.svxDesign";
         QVERIFY(QFileInfo(copy + "/Info.plist").isSymLink());
         QCOMPARE(m_dialogs.messages(),
@@ -139,6 +143,7 @@ private Q_SLOTS:
         QVERIFY(m_window.select(m_window->uninstalledList, "Far.svxDesign"));
         const QStringList before = TestFiles::snapshot(QDir::homePath());
         m_window->Toolbar11_Action("Duplicate");
+        QVERIFY(m_window.waitForCopies());
         QCOMPARE(TestFiles::snapshot(QDir::homePath()), before);
     }
 
@@ -150,11 +155,57 @@ private Q_SLOTS:
         const int rows = m_window->ListBox2->rowCount();
         m_dialogs.cancelProgressAfter(2);
         m_window->Toolbar11_Action("Duplicate");
+        QVERIFY(m_window.waitForCopies());
         QCOMPARE(m_dialogs.shownOfKind(Kind::Progress).size(), 1);
         QVERIFY(m_dialogs.progressReports().size() >= 3);
         QCOMPARE(TestFiles::snapshot(QDir::homePath()), before);
         QCOMPARE(m_window->ListBox2->rowCount(), rows);
         QVERIFY(m_dialogs.messages().isEmpty());
+    }
+
+    // A copy runs on while the window answers. Until it has ended, the
+    // commands refuse the design it copies, and say so; the copy then ends
+    // as it would have, and the design is as it was.
+    void commandsRefuseADesignBeingCopied_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *command : { "Duplicate", "Rename", "Delete", "SaveAs", "SaveItemAs" })
+            QTest::newRow(command) << QString(command);
+    }
+
+    void commandsRefuseADesignBeingCopied()
+    {
+        QFETCH(QString, command);
+        const QString design = m_user + "/Mine.svxDesign";
+        QVERIFY(QDir().mkpath(m_elsewhere));
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign"));
+        const QStringList before = TestFiles::snapshot(design);
+        m_dialogs.holdProgress();
+        m_window->Toolbar11_Action("Duplicate");
+        QVERIFY(m_window->operations()->isCopying());
+
+        // Answers for a command that would go ahead.
+        m_dialogs.answerText("Renamed");
+        m_dialogs.answerAlert(AlertButton::Action);
+        m_dialogs.answerPath(m_elsewhere + "/saved");
+        if (command == "SaveAs")
+            m_window->_FileSaveAs_Action();
+        else if (command == "SaveItemAs")
+            m_window->_FileSaveItemAs_Action();
+        else
+            m_window->Toolbar11_Action(command);
+        QCOMPARE(m_dialogs.messages(),
+            QStringList { "“Mine.svxDesign” is being copied. Try again once the copy has finished." });
+        QCOMPARE(m_dialogs.pendingAnswers(), 3);
+
+        m_dialogs.releaseProgress();
+        QVERIFY(m_window.waitForCopies());
+        QCOMPARE(TestFiles::snapshot(design), before);
+        QCOMPARE(QDir(m_elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+        QVERIFY(TestFiles::read(m_user + "/Mine copy.svxDesign/Info.plist").contains("Mine copy.svxDesign"));
+        QVERIFY(MainWindowFixture::rowNamed(m_window->ListBox2, "Mine copy.svxDesign") >= 0);
+        QCOMPARE(m_dialogs.messages().size(), 1);
     }
 
     void rename_data()
@@ -269,6 +320,7 @@ private Q_SLOTS:
         const QStringList before = TestFiles::snapshot(m_elsewhere);
         m_dialogs.answerPath(m_elsewhere + "/" + chosen);
         m_window->_FileSaveItemAs_Action();
+        QVERIFY(m_window.waitForCopies());
         const ScriptedDialogs::Shown dialog = m_dialogs.shownOfKind(Kind::SaveFile).first();
         QCOMPARE(dialog.title, QString("Save Item As"));
         QCOMPARE(dialog.message, QString("Save"));
@@ -296,6 +348,7 @@ private Q_SLOTS:
         QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/notes"));
         m_dialogs.answerPath(m_elsewhere + "/old");
         m_window->_FileSaveItemAs_Action();
+        QVERIFY(m_window.waitForCopies());
         QVERIFY(m_dialogs.messages().isEmpty());
         QCOMPARE(TestFiles::read(m_elsewhere + "/old."), QByteArray("new text"));
         QCOMPARE(TestFiles::read(m_elsewhere + "/old"), QByteArray("chosen in the dialog"));
@@ -327,6 +380,7 @@ private Q_SLOTS:
         else
             m_dialogs.answerPath(chosen);
         m_window->_FileSaveAs_Action();
+        QVERIFY(m_window.waitForCopies());
         const ScriptedDialogs::Shown dialog = m_dialogs.shownOfKind(Kind::ChooseFolder).first();
         QCOMPARE(dialog.title, QString("Save Theme As"));
         QCOMPARE(dialog.message, QString("Select a location"));

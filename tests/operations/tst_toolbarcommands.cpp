@@ -130,6 +130,7 @@ private Q_SLOTS:
         m_window->Toolbar11_Action(command);
         m_window->_FileSaveAs_Action();
         m_window->_FileSaveItemAs_Action();
+        QVERIFY(m_window.waitForCopies());
         QVERIFY(m_dialogs.shown().isEmpty());
         QCOMPARE(TestFiles::snapshot(QDir::homePath()), before);
     }

@@ -134,8 +134,10 @@ private Q_SLOTS:
         auto *list = chooser.findChild<QListWidget *>("applications");
         auto *search = chooser.findChild<QLineEdit *>("search");
         QVERIFY(list && search);
-        QCOMPARE(list->count(), 3);
-        QVERIFY(!list->item(0)->icon().isNull());
+        // The entries are read off the window's thread; the rows follow.
+        QTRY_COMPARE(list->count(), 3);
+        // The icons follow the rows: Pixel Paint's is its red picture.
+        QTRY_COMPARE(list->item(0)->icon().pixmap(32).toImage().pixelColor(16, 16), QColor(Qt::red));
 
         QTest::keyClicks(search, "PAD");
         QStringList shown;
