@@ -126,8 +126,11 @@ void PreviewCanvas::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), Qt::black);
     if (m_picture->isNull())
         return;
-    const QRect shown = PreviewGeometry::previewRect(size(), m_picture->size());
-    if (shown.size() == m_picture->size()) {
+    // The program's own pictures may come at twice their size, for a sharper
+    // screen; they are shown at their size in pixels.
+    const QSize natural = m_picture->deviceIndependentSize().toSize();
+    const QRect shown = PreviewGeometry::previewRect(size(), natural);
+    if (shown.size() == natural) {
         painter.drawImage(shown.topLeft(), *m_picture);
         return;
     }
