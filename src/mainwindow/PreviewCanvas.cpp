@@ -1,5 +1,6 @@
 #include "mainwindow/PreviewCanvas.h"
 
+#include "mainwindow/rules/HeaderColours.h"
 #include "mainwindow/rules/PreviewGeometry.h"
 #include "platform/Pictures.h"
 #include "prefs/FileTypes1.h"
@@ -116,7 +117,7 @@ void PreviewCanvas::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (!m_picture) {
         if (!m_message.isEmpty()) {
-            painter.setPen(palette().color(QPalette::WindowText));
+            painter.setPen(previewMessageColour(palette()));
             painter.drawText(
                 rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, m_message);
         }
