@@ -3,14 +3,12 @@
 #include "Palettes.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
-#include "app/Globals.h"
 #include "designs/FileLister.h"
 #include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/PreviewCanvas.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
 #include "platform/rules/Contrast.h"
-#include "prefs/rules/PrefsDictionary.h"
 #include "textview/TextView.h"
 #include "textview/TokenFormats.h"
 
@@ -72,13 +70,8 @@ void Window1DarkPaletteTest::initTestCase()
 
 void Window1DarkPaletteTest::init()
 {
-    m_dialogs.clear();
-    prefsDict() = PrefsDictionary();
-    prefsDict().setAllowEdit(true);
-    QDir(Paths::preferencesFolder()).removeRecursively();
     QDir(Paths::applicationsFolder()).removeRecursively();
     QDir(Paths::userDesignsFolder()).removeRecursively();
-    Globals::theBox = nullptr;
     QVERIFY(TestFiles::write(
         TestFiles::makeDesign(MainWindowFixture::installedDesigns(), "Shipped.svxDesign") + "/main.css",
         "a { top: 0 }\n"));
@@ -86,7 +79,7 @@ void Window1DarkPaletteTest::init()
     QVERIFY(TestFiles::write(mine + "/style.css", styleSheet));
     QVERIFY(TestFiles::write(mine + "/page.html", page));
     QVERIFY(TestFiles::write(mine + "/broken.bmp", CraftedPictures::bmpHeaderOnly(300, 300)));
-    QVERIFY(m_window.open(m_dialogs, MainWindowFixture::Wait::Exposed));
+    QVERIFY(m_window.openAfresh(m_dialogs, MainWindowFixture::Wait::Exposed));
 }
 
 void Window1DarkPaletteTest::cleanup()

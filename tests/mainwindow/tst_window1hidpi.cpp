@@ -3,7 +3,6 @@
 #include "ScriptedDialogs.h"
 #include "Sharpness.h"
 #include "TestFiles.h"
-#include "app/Globals.h"
 #include "designs/FileLister.h"
 #include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/PreviewCanvas.h"
@@ -12,7 +11,6 @@
 #include "mainwindow/WindowSplitter.h"
 #include "platform/Paths.h"
 #include "platform/Pictures.h"
-#include "prefs/rules/PrefsDictionary.h"
 
 #include <QAction>
 #include <QDir>
@@ -43,7 +41,7 @@ private Q_SLOTS:
     void layoutHolds();
 
 private:
-    QWidget *part(const QString &name) const { return m_window->findChild<QWidget *>(name); }
+    QWidget *part(const QString &name) const { return m_window.control(name); }
     QRect inWindow(const QWidget *widget) const
     {
         return QRect(widget->mapTo(m_window.window(), QPoint(0, 0)), widget->size());
@@ -96,11 +94,7 @@ void Window1HiDpiTest::initTestCase()
 
 void Window1HiDpiTest::init()
 {
-    m_dialogs.clear();
-    prefsDict() = PrefsDictionary();
-    QDir(Paths::preferencesFolder()).removeRecursively();
-    Globals::theBox = nullptr;
-    QVERIFY(m_window.open(m_dialogs, MainWindowFixture::Wait::Exposed));
+    QVERIFY(m_window.openAfresh(m_dialogs, MainWindowFixture::Wait::Exposed));
     QCOMPARE(m_window.questionsAtStart(), QStringList());
 }
 
@@ -202,7 +196,7 @@ void Window1HiDpiTest::partsHaveDetailOfTheirOwn()
 void Window1HiDpiTest::layoutHolds()
 {
     Window1 *w = m_window.window();
-    QCOMPARE(w->centralWidget()->size(), QSize(900, 529));
+    QCOMPARE(m_window.content()->size(), QSize(900, 529));
     const QList<QPair<QString, QString>> apart
         = { { "ListBox1", "WindowSplitter1" }, { "WindowSplitter1", "ListBox2" }, { "ListBox1", "GroupBox1" },
               { "ListBox2", "GroupBox1" }, { "GroupBox1", "Canvas2" }, { "Toolbar11", "ListBox1" },
