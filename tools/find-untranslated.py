@@ -30,9 +30,10 @@ SHOWN = re.compile(
     r"showMessage|addAction|addMenu|addItem|setHeaderLabels?|setButtonText|setPrefix|setSuffix|"
     r"setSpecialValueText|"
     r"QLabel|QPushButton|QCheckBox|QRadioButton|QGroupBox|QAction|QMenu|QToolButton)\s*\(")
-# A literal: "…", optionally wrapped in one of Qt's string makers.
-LITERAL = re.compile(
-    r'(?:QStringLiteral|QLatin1String|QLatin1StringView|QString|QByteArrayLiteral)?\s*\(?\s*u?8?"((?:[^"\\]|\\.)*)"')
+# A literal: "…"; and what may stand between a call's parenthesis and the
+# literal it is handed: one of Qt's string makers.
+LITERAL = re.compile(r'(?:u8|u|U|L)?"((?:[^"\\]|\\.)*)"')
+MAKER = re.compile(r"\s*(?:(?:QStringLiteral|QLatin1String|QLatin1StringView|QString|QByteArrayLiteral)\s*\(\s*)?")
 TRANSLATED = re.compile(r"\b(tr|translate|QT_TR_NOOP|QT_TRANSLATE_NOOP|QT_TR_N_NOOP|qtTrId)\s*\(")
 LOGGING = re.compile(r"\b(qDebug|qInfo|qWarning|qCritical|qFatal|qCDebug|qCInfo|qCWarning|qCCritical|"
                      r"fprintf|fputs|std::cerr|std::clog|Q_ASSERT_X|Q_ASSERT)\b|\bstderr\b")
@@ -146,9 +147,9 @@ def findings(path):
                 continue
             if statement[max(0, literal.start() - 8):literal.start()].rstrip().endswith("#include"):
                 continue
-            # Handed straight to a call that shows it: the call opens just before.
-            before = statement[:literal.start()]
-            shown = any(0 <= literal.start() - end <= 2 and "(" not in before[end:] for end in shown_calls)
+            # Handed straight to a call that shows it, perhaps through a string maker.
+            shown = any(end <= literal.start() and MAKER.fullmatch(statement, end, literal.start())
+                        for end in shown_calls)
             if shown and WORD.search(value) or looks_like_prose(value):
                 yield line + statement[:at].count("\n") - (1 if statement.startswith("\n") else 0), value
 
