@@ -1,6 +1,7 @@
 #include "designs/FileIcons.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -108,9 +109,13 @@ void drawLinkMark(QPainter &painter, const QRect &square)
 QIcon rowIconOf(const QImage &picture)
 {
     // The selected state gets the same pixels: the list draws its own selection
-    // and a tinted icon would look disabled on it.
-    const QPixmap row = QPixmap::fromImage(
-        picture.copy(0, FileIcons::rowIconTop, FileIcons::pictureSize, FileIcons::rowIconHeight));
+    // and a tinted icon would look disabled on it. The rows are cut in device
+    // pixels, as the picture may be drawn for a sharper screen.
+    const qreal ratio = picture.devicePixelRatio();
+    QImage cut = picture.copy(0, qRound(FileIcons::rowIconTop * ratio),
+        qRound(FileIcons::pictureSize * ratio), qRound(FileIcons::rowIconHeight * ratio));
+    cut.setDevicePixelRatio(ratio);
+    const QPixmap row = QPixmap::fromImage(cut);
     QIcon rowIcon;
     rowIcon.addPixmap(row, QIcon::Normal);
     rowIcon.addPixmap(row, QIcon::Selected);
@@ -184,13 +189,18 @@ const FileIcons::Entry &FileIcons::entry(const QString &fileName, bool isFolder)
 
 FileIcons::Entry FileIcons::render(const QStringList &iconNames, bool isFolder) const
 {
-    QImage picture(pictureSize, pictureSize, QImage::Format_ARGB32_Premultiplied);
+    // Drawn for the sharpest screen: its device pixels, the same layout in pixels.
+    const qreal ratio = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        ? std::max(qGuiApp->devicePixelRatio(), 1.0)
+        : 1.0;
+    QImage picture(QSize(pictureSize, pictureSize) * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     const QRect square(glyphLeft, glyphTop, glyphSize, glyphSize);
     {
         QPainter painter(&picture);
         painter.setClipRect(square);
-        const QPixmap glyph = themeIcon(iconNames).pixmap(QSize(glyphSize, glyphSize), 1.0);
+        const QPixmap glyph = themeIcon(iconNames).pixmap(QSize(glyphSize, glyphSize), ratio);
         if (glyph.isNull()) {
             drawStandIn(painter, square, isFolder);
         } else {

@@ -25,7 +25,9 @@ public:
     static constexpr int rowIconHeight = 20;
 
     // The 32 x 32 picture of an item with this name; a link's carries a
-    // small arrow at the glyph's lower left corner.
+    // small arrow at the glyph's lower left corner. It is drawn for the
+    // sharpest screen: at a device pixel ratio of 2 it holds 64 x 64 device
+    // pixels (its deviceIndependentSize() stays 32 x 32).
     QImage picture(const QString &fileName, bool isFolder, bool isLink = false);
     // The same picture cut to the list's row height.
     QIcon rowIcon(const QString &fileName, bool isFolder, bool isLink = false);

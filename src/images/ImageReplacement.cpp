@@ -31,7 +31,7 @@ bool isRegularFile(const QString &path)
 
 QString sizeText(const QSize &size)
 {
-    return tr("%1 × %2").arg(size.width()).arg(size.height());
+    return QCoreApplication::translate("ImageReplacement", "%1 × %2").arg(size.width()).arg(size.height());
 }
 
 // The new picture stretched to the old one's size and encoded, or nothing
@@ -45,21 +45,24 @@ std::optional<QByteArray> resized(
 {
     const std::unique_ptr<QFile> file = RegularFile::open(newPath);
     if (!file) {
-        *error = tr("the picture cannot be read");
+        *error = QCoreApplication::translate("ImageReplacement", "the picture cannot be read");
         return std::nullopt;
     }
     const PictureCheck::Header header = PictureCheck::examine(file.get(), newPath);
     if (header.verdict == PictureCheck::Verdict::TooLarge) {
-        *error = tr("the chosen picture is too large to resize (%1)").arg(sizeText(header.size));
+        *error = QCoreApplication::translate(
+            "ImageReplacement", "the chosen picture is too large to resize (%1)")
+                     .arg(sizeText(header.size));
         return std::nullopt;
     }
     if (header.verdict != PictureCheck::Verdict::Picture) {
-        *error = tr("the picture cannot be read");
+        *error = QCoreApplication::translate("ImageReplacement", "the picture cannot be read");
         return std::nullopt;
     }
     if (ReplacementRules::resizeCost(header.decodeCost, header.size, old.size) > PictureCheck::decodeBudget) {
-        *error = tr("a picture of %1 is too large to resize to %2")
-                     .arg(sizeText(header.size), sizeText(old.size));
+        *error
+            = QCoreApplication::translate("ImageReplacement", "a picture of %1 is too large to resize to %2")
+                  .arg(sizeText(header.size), sizeText(old.size));
         return std::nullopt;
     }
     file->seek(0);
@@ -68,13 +71,13 @@ std::optional<QByteArray> resized(
     reader.setScaledSize(old.size);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        *error = tr("the picture cannot be read");
+        *error = QCoreApplication::translate("ImageReplacement", "the picture cannot be read");
         return std::nullopt;
     }
     QByteArray bytes
         = ReplacementRules::resizedPicture(picture, old.size, ReplacementRules::resizedFormat(old.format));
     if (bytes.isEmpty()) {
-        *error = tr("the resized picture cannot be made");
+        *error = QCoreApplication::translate("ImageReplacement", "the resized picture cannot be made");
         return std::nullopt;
     }
     return bytes;
@@ -88,7 +91,8 @@ bool keepBackup(const QString &oldPath, const QString &backupPath, QString *erro
     if (::link(QFile::encodeName(oldPath).constData(), QFile::encodeName(backupPath).constData()) == 0)
         return true;
     if (errno == EEXIST) {
-        *error = tr("a file named “%1” appeared meanwhile").arg(QFileInfo(backupPath).fileName());
+        *error = QCoreApplication::translate("ImageReplacement", "a file named “%1” appeared meanwhile")
+                     .arg(QFileInfo(backupPath).fileName());
         return false;
     }
     QFile old(oldPath);

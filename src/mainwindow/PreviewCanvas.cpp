@@ -1,5 +1,6 @@
 #include "mainwindow/PreviewCanvas.h"
 
+#include "mainwindow/rules/HeaderColours.h"
 #include "mainwindow/rules/PreviewGeometry.h"
 #include "platform/Pictures.h"
 #include "prefs/FileTypes1.h"
@@ -116,7 +117,7 @@ void PreviewCanvas::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (!m_picture) {
         if (!m_message.isEmpty()) {
-            painter.setPen(palette().color(QPalette::WindowText));
+            painter.setPen(previewMessageColour(palette()));
             painter.drawText(
                 rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, m_message);
         }
@@ -126,8 +127,11 @@ void PreviewCanvas::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), Qt::black);
     if (m_picture->isNull())
         return;
-    const QRect shown = PreviewGeometry::previewRect(size(), m_picture->size());
-    if (shown.size() == m_picture->size()) {
+    // The program's own pictures may come at twice their size, for a sharper
+    // screen; they are shown at their size in pixels.
+    const QSize natural = m_picture->deviceIndependentSize().toSize();
+    const QRect shown = PreviewGeometry::previewRect(size(), natural);
+    if (shown.size() == natural) {
         painter.drawImage(shown.topLeft(), *m_picture);
         return;
     }

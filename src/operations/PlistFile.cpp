@@ -24,7 +24,7 @@ QString tr(const char *text)
 
 QString problem(const QString &path, const QString &reason)
 {
-    return tr("The Info.plist file “%1” was not changed: %2")
+    return QCoreApplication::translate("PlistFile", "The Info.plist file “%1” was not changed: %2")
         .arg(QDir::toNativeSeparators(path), asSentence(reason));
 }
 

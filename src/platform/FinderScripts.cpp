@@ -70,9 +70,10 @@ QString scriptProblem(const QString &scriptPath)
     const QFileInfo script(scriptPath);
     const QString name = script.fileName();
     if (!script.exists())
-        return tr("the helper script %1 is missing").arg(name);
+        return QCoreApplication::translate("FinderScripts", "the helper script %1 is missing").arg(name);
     if (!script.isFile() || !script.isExecutable())
-        return tr("the helper script %1 is not executable").arg(name);
+        return QCoreApplication::translate("FinderScripts", "the helper script %1 is not executable")
+            .arg(name);
     return {};
 }
 
@@ -89,7 +90,9 @@ void prepare(QProcess &process)
 QString timedOut(const QString &name, std::chrono::milliseconds timeout)
 {
     const int seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(timeout).count());
-    return tr("the helper script %1 timed out after %2 seconds").arg(name).arg(seconds);
+    return QCoreApplication::translate("FinderScripts", "the helper script %1 timed out after %2 seconds")
+        .arg(name)
+        .arg(seconds);
 }
 
 // The outcome of a script that has finished.
@@ -97,14 +100,18 @@ ScriptResult finishedResult(QProcess &process, const QString &name)
 {
     ScriptResult result;
     if (process.exitStatus() != QProcess::NormalExit) {
-        result.error = tr("the helper script %1 stopped unexpectedly").arg(name);
+        result.error
+            = QCoreApplication::translate("FinderScripts", "the helper script %1 stopped unexpectedly")
+                  .arg(name);
         return result;
     }
     if (process.exitCode() != 0) {
         result.error = oneLine(process.readAllStandardError());
         if (result.error.isEmpty())
-            result.error
-                = tr("the helper script %1 failed with exit status %2").arg(name).arg(process.exitCode());
+            result.error = QCoreApplication::translate(
+                "FinderScripts", "the helper script %1 failed with exit status %2")
+                               .arg(name)
+                               .arg(process.exitCode());
         return result;
     }
     result.ok = true;

@@ -2,7 +2,10 @@
 
 #include "platform/Paths.h"
 
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QMutex>
 #include <QThreadPool>
 
@@ -14,9 +17,38 @@ namespace Pictures {
 
 namespace {
 
-QImage decode(const QString &fileName, bool whiteIsTransparent)
+// The file at twice the size beside fileName: "name@2x.png" for "name.ext".
+QString doubleFile(const QString &fileName)
 {
-    QImage image(Paths::resource(fileName));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? fileName : fileName.left(dot)) + QStringLiteral("@2x.png");
+}
+
+// The ratio of device pixels to pixels of the sharpest screen, which the
+// pictures are decoded for; 1 before there is an application.
+qreal screenRatio()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+QImage read(const QString &fileName, qreal ratio)
+{
+    if (ratio > 1.0) {
+        const QString sharper = Paths::resource(doubleFile(fileName));
+        if (QFileInfo::exists(sharper)) {
+            QImage image = QImageReader(sharper).read();
+            if (!image.isNull()) {
+                image.setDevicePixelRatio(2.0);
+                return image;
+            }
+        }
+    }
+    return QImage(Paths::resource(fileName));
+}
+
+QImage decode(const QString &fileName, bool whiteIsTransparent, qreal ratio)
+{
+    QImage image = read(fileName, ratio);
     if (!image.isNull() && whiteIsTransparent) {
         image = image.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
@@ -34,9 +66,10 @@ QImage decode(const QString &fileName, bool whiteIsTransparent)
 class Entry
 {
 public:
-    Entry(QString fileName, bool whiteIsTransparent)
+    Entry(QString fileName, bool whiteIsTransparent, qreal ratio)
         : m_fileName(std::move(fileName))
         , m_whiteIsTransparent(whiteIsTransparent)
+        , m_ratio(ratio)
         , m_picture(m_promise.get_future().share())
     { }
 
@@ -44,7 +77,8 @@ public:
     void claim()
     {
         if (!m_claimed.exchange(true))
-            m_promise.set_value(std::make_shared<const QImage>(decode(m_fileName, m_whiteIsTransparent)));
+            m_promise.set_value(
+                std::make_shared<const QImage>(decode(m_fileName, m_whiteIsTransparent, m_ratio)));
     }
 
     // The picture, decoding it here if nobody has started.
@@ -57,6 +91,7 @@ public:
 private:
     const QString m_fileName;
     const bool m_whiteIsTransparent;
+    const qreal m_ratio;
     std::atomic_bool m_claimed = false;
     std::promise<Picture> m_promise;
     std::shared_future<Picture> m_picture;
@@ -81,7 +116,7 @@ std::shared_ptr<Entry> entry(const QString &fileName, bool whiteIsTransparent, b
     if (added)
         *added = !found;
     if (!found)
-        found = std::make_shared<Entry>(fileName, whiteIsTransparent);
+        found = std::make_shared<Entry>(fileName, whiteIsTransparent, screenRatio());
     return found;
 }
 

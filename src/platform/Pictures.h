@@ -5,7 +5,10 @@
 #include <QStringList>
 
 // The pictures the program carries. Each is loaded from the resources folder
-// at first use and shared, so later uses get the same picture.
+// at first use and shared, so later uses get the same picture. On a screen of
+// more than one device pixel to a pixel a picture is read from its file at
+// twice the size ("name@2x.png"), when there is one, with a device pixel
+// ratio of 2: its size in pixels is deviceIndependentSize().
 namespace Pictures {
 
 // fileName inside the resources folder; whiteIsTransparent draws its white as

@@ -80,10 +80,14 @@ void readOptionalEditor(PrefKey key, QString &editor, const QString &missingMess
 
 void readOptionalEditors()
 {
-    readOptionalEditor(PrefKey::gCssEditorPath, Globals::gCssEditor, tr("CSS Editor not found."));
-    readOptionalEditor(PrefKey::gPlistEditorPath, Globals::gPlistEditor, tr("PLIST Editor not found."));
-    readOptionalEditor(PrefKey::gHtmlEditorPath, Globals::gHtmlEditor, tr("HTML Editor not found."));
-    readOptionalEditor(PrefKey::gJavaEditorPath, Globals::gJavaEditor, tr("JAVA Editor not found."));
+    readOptionalEditor(PrefKey::gCssEditorPath, Globals::gCssEditor,
+        QCoreApplication::translate("EditorApps", "CSS Editor not found."));
+    readOptionalEditor(PrefKey::gPlistEditorPath, Globals::gPlistEditor,
+        QCoreApplication::translate("EditorApps", "PLIST Editor not found."));
+    readOptionalEditor(PrefKey::gHtmlEditorPath, Globals::gHtmlEditor,
+        QCoreApplication::translate("EditorApps", "HTML Editor not found."));
+    readOptionalEditor(PrefKey::gJavaEditorPath, Globals::gJavaEditor,
+        QCoreApplication::translate("EditorApps", "JAVA Editor not found."));
 }
 
 } // namespace
@@ -138,13 +142,16 @@ bool openInEditor(const QString &path, bool isPicture)
     const EditorChoice choice = chooseEditor(QFileInfo(path).fileName(), isPicture);
     if (choice.editor.isEmpty()) {
         dialogs().message(choice.forPictures
-                ? tr("No application is set to open images. Choose one in Preferences.")
-                : tr("No application is set to open text files. Choose one in Preferences."));
+                ? QCoreApplication::translate(
+                    "EditorApps", "No application is set to open images. Choose one in Preferences.")
+                : QCoreApplication::translate(
+                    "EditorApps", "No application is set to open text files. Choose one in Preferences."));
         return false;
     }
     if (!exists(choice.editor)) {
-        dialogs().message(tr("The application chosen to open this file, “%1”, is no longer there. "
-                             "Choose another one in Preferences.")
+        dialogs().message(QCoreApplication::translate("EditorApps",
+            "The application chosen to open this file, “%1”, is no longer there. "
+            "Choose another one in Preferences.")
                               .arg(QDir::toNativeSeparators(choice.editor)));
         return false;
     }
@@ -152,8 +159,9 @@ bool openInEditor(const QString &path, bool isPicture)
     FinderScripts::startOpenFileWith(
         path, choice.editor, QCoreApplication::instance(), [path](const ScriptResult &result) {
             if (!result.ok)
-                dialogs().message(tr("Kestrelbox could not open “%1”: %2")
-                                      .arg(QDir::toNativeSeparators(path), result.error));
+                dialogs().message(
+                    QCoreApplication::translate("EditorApps", "Kestrelbox could not open “%1”: %2")
+                        .arg(QDir::toNativeSeparators(path), result.error));
         });
     return true;
 }

@@ -8,18 +8,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+// The labels and titles are translated where the preferences window shows them.
 const std::array<EditorRow, 6> &editorRows()
 {
     static const std::array<EditorRow, 6> rows = { {
-        { EditorKind::Image, "Image Editor", "Select an Image Viewer/Editor application",
+        { EditorKind::Image, QT_TRANSLATE_NOOP("prefsWindow", "Image Editor"),
+            QT_TRANSLATE_NOOP("prefsWindow", "Select an Image Viewer/Editor application"),
             PrefKey::gDefaultImageAppPath },
-        { EditorKind::Text, "Default Text Editor", "Select a text editing application",
-            PrefKey::gTextEditorPath },
-        { EditorKind::Css, "CSS Editor", "Select a css editing application", PrefKey::gCssEditorPath },
-        { EditorKind::Plist, "PLIST Editor", "Select a plist editing application",
+        { EditorKind::Text, QT_TRANSLATE_NOOP("prefsWindow", "Default Text Editor"),
+            QT_TRANSLATE_NOOP("prefsWindow", "Select a text editing application"), PrefKey::gTextEditorPath },
+        { EditorKind::Css, QT_TRANSLATE_NOOP("prefsWindow", "CSS Editor"),
+            QT_TRANSLATE_NOOP("prefsWindow", "Select a css editing application"), PrefKey::gCssEditorPath },
+        { EditorKind::Plist, QT_TRANSLATE_NOOP("prefsWindow", "PLIST Editor"),
+            QT_TRANSLATE_NOOP("prefsWindow", "Select a plist editing application"),
             PrefKey::gPlistEditorPath },
-        { EditorKind::Html, "HTML Editor", "Select a html editing application", PrefKey::gHtmlEditorPath },
-        { EditorKind::Java, "JAVA Editor", "Select a javascript editing application",
+        { EditorKind::Html, QT_TRANSLATE_NOOP("prefsWindow", "HTML Editor"),
+            QT_TRANSLATE_NOOP("prefsWindow", "Select a html editing application"), PrefKey::gHtmlEditorPath },
+        { EditorKind::Java, QT_TRANSLATE_NOOP("prefsWindow", "JAVA Editor"),
+            QT_TRANSLATE_NOOP("prefsWindow", "Select a javascript editing application"),
             PrefKey::gJavaEditorPath },
     } };
     return rows;

@@ -1,5 +1,7 @@
 #include "textview/LineNumberGutter.h"
 
+#include "textview/TokenFormats.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -33,12 +35,12 @@ int LineNumberGutter::widthFor(int lineCount) const
 void LineNumberGutter::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QPalette colours = palette();
-    painter.fillRect(event->rect(), colours.color(QPalette::AlternateBase));
-    painter.setPen(colours.color(QPalette::Mid));
+    const TextColours &colours = TokenFormats(palette()).colours();
+    painter.fillRect(event->rect(), colours.gutter);
+    painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(width() - 1, event->rect().top(), width() - 1, event->rect().bottom());
-    const QColor numberColour = colours.color(QPalette::PlaceholderText);
-    const QColor currentColour = colours.color(QPalette::Text);
+    const QColor numberColour = colours.lineNumber;
+    const QColor currentColour = colours.currentLineNumber;
     for (const Line &line : m_linesShown()) {
         if (line.top > event->rect().bottom() || line.top + line.height < event->rect().top())
             continue;

@@ -202,8 +202,10 @@ void TextView::changeEvent(QEvent *event)
     // Called while the constructor sets the font, before the parts exist.
     if (!m_highlighter || !m_gutter)
         return;
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         m_highlighter->setFormats(TokenFormats(palette()));
+        markCaret();
+    }
     if (event->type() == QEvent::FontChange) {
         m_fontChosen = true;
         m_gutter->setFont(font());
@@ -316,9 +318,7 @@ void TextView::markCaret()
 {
     QList<QTextEdit::ExtraSelection> marks;
     QTextEdit::ExtraSelection line;
-    QColor lineColour = palette().color(QPalette::Highlight);
-    lineColour.setAlpha(28);
-    line.format.setBackground(lineColour);
+    line.format.setBackground(TokenFormats(palette()).colours().currentLine);
     line.format.setProperty(QTextFormat::FullWidthSelection, true);
     line.cursor = textCursor();
     line.cursor.clearSelection();

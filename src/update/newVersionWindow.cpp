@@ -36,8 +36,12 @@ newVersionWindow::newVersionWindow(QWidget *parent)
     Canvas1->setAlignment(Qt::AlignCenter);
     const Picture icon = Pictures::KestrelboxLrg();
     if (icon && !icon->isNull()) {
-        Canvas1->setPixmap(
-            QPixmap::fromImage(icon->scaled(Canvas1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        // Shrunk in device pixels, so that a picture read at twice the size
+        // for a sharper screen stays sharp there.
+        const qreal ratio = icon->devicePixelRatio();
+        QImage shrunk = icon->scaled(Canvas1->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        shrunk.setDevicePixelRatio(ratio);
+        Canvas1->setPixmap(QPixmap::fromImage(shrunk));
     }
 
     StaticText1 = new QLabel(this);

@@ -28,8 +28,10 @@ struct OwnOption {
 const std::vector<OwnOption> &ownOptions()
 {
     static const std::vector<OwnOption> options {
-        { { QStringLiteral("h"), QStringLiteral("help") }, "Show this help and exit." },
-        { { QStringLiteral("v"), QStringLiteral("version") }, "Show the version and exit." },
+        { { QStringLiteral("h"), QStringLiteral("help") },
+            QT_TRANSLATE_NOOP("CommandLine", "Show this help and exit.") },
+        { { QStringLiteral("v"), QStringLiteral("version") },
+            QT_TRANSLATE_NOOP("CommandLine", "Show the version and exit.") },
     };
     return options;
 }

@@ -20,6 +20,7 @@ namespace {
 QString reasonFor(const QSaveFile &file, int systemError)
 {
     const QString said = file.errorString();
+    // untranslated: QSaveFile's own words, compared, never shown
     if (systemError != 0 && (said.isEmpty() || said == QLatin1String("Unknown error")))
         return QString::fromLocal8Bit(std::strerror(systemError));
     return said.isEmpty() ? QString::fromLocal8Bit(std::strerror(EIO)) : said;

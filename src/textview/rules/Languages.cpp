@@ -159,7 +159,9 @@ std::vector<RuleDef> scriptRules(bool expectOperand)
               "return typeof instanceof in of new delete void throw case do else yield await"),
             .kind = K::Keyword,
             .goTo = "operand" },
-        { .match = keywords(NameChars::Script, "this true false null undefined super NaN Infinity"),
+        { .match = keywords(NameChars::Script,
+              // untranslated: the language's own words
+              "this true false null undefined super NaN Infinity"),
             .kind = K::Keyword,
             .goTo = "operator" },
         { .match = keywords(NameChars::Script,
