@@ -20,6 +20,13 @@ namespace {
 constexpr int fileCount = 10000;
 constexpr int runs = 7;
 
+// A big folder's rows arrive over several turns of the event loop.
+void waitForRows(FileLister &list)
+{
+    while (list.isListing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void makeFolder(const QString &folder)
 {
     const char *stems[] = { "img", "Page ", "style-", "script", "notes_", "Info" };
@@ -67,6 +74,7 @@ int main(int argc, char **argv)
     list.listfiles(root.path(), -1);
     // Loads the MIME database and draws the icons once, as a running program has.
     list.setExpanded(0, true);
+    waitForRows(list);
     list.setExpanded(0, false);
 
     qint64 checksum = 0;
@@ -79,6 +87,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         list.setExpanded(0, true);
+        waitForRows(list);
         const qint64 expanded = timer.nsecsElapsed();
         QCoreApplication::processEvents();
         const qint64 laidOut = timer.nsecsElapsed();
