@@ -7,7 +7,8 @@ set -eu
 packages="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
 libglib2.0-dev libglib2.0-bin dbus dbus-daemon xvfb xauth clang-format libjpeg-turbo-progs
 libhunspell-dev shared-mime-info hicolor-icon-theme adwaita-icon-theme xdotool
-at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi librsvg2-bin qt6-l10n-tools"
+at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi librsvg2-bin qt6-l10n-tools
+qt6-webengine-dev qt6-webengine-dev-tools libgit2-dev libarchive-dev libarchive-tools"
 case ${1:-} in
 '') ;;
 packaging) packages="$packages dpkg-dev lintian mmdebstrap" ;;
