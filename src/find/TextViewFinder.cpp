@@ -130,6 +130,8 @@ void TextViewFinder::replaceAll(const QString &find, const QString &replacement)
     }
     m_steps = std::make_unique<ReplaceSteps>(m_view->text(), find, replacement);
     m_firstSlice = true;
+    m_stepsRevision = m_view->revision();
+    m_stepsOnly = true;
     m_view->setBusy(true);
     replaceSlice(sliceNanoseconds);
 }
@@ -151,6 +153,9 @@ void TextViewFinder::replaceSlice(qint64 budgetNanoseconds)
     else
         cursor.joinPreviousEditBlock();
     m_firstSlice = false;
+    // Only edits of the steps' own make the text they put together.
+    if (m_view->revision() != m_stepsRevision)
+        m_stepsOnly = false;
     while (const std::optional<ReplaceSteps::Edit> edit = m_steps->next(stretch)) {
         cursor.setPosition(int(edit->position));
         cursor.setPosition(int(edit->position + edit->length), QTextCursor::KeepAnchor);
@@ -159,11 +164,14 @@ void TextViewFinder::replaceSlice(qint64 budgetNanoseconds)
             break;
     }
     cursor.endEditBlock();
+    m_stepsRevision = m_view->revision();
     if (!m_steps->done()) {
         m_nextSlice.start();
         return;
     }
     m_nextSlice.stop();
+    if (m_stepsOnly)
+        m_view->adoptText(m_steps->result());
     m_steps.reset();
     m_view->setBusy(false);
     Q_EMIT replacingFinished();

@@ -86,6 +86,10 @@ private:
     quint64 m_generation = 0;
     std::unique_ptr<ReplaceSteps> m_steps;
     bool m_firstSlice = true;
+    // The view's revision after the last slice, and whether only the steps
+    // have changed the text since they began.
+    quint64 m_stepsRevision = 0;
+    bool m_stepsOnly = true;
     QTimer m_nextSlice;
     // Last, so that it is gone (its thread finished) before the rest.
     QThreadPool m_searcher;

@@ -1,5 +1,7 @@
 #include "textview/TextView.h"
 
+#include <algorithm>
+
 #include "textview/LazyHighlighter.h"
 #include "textview/LineNumberGutter.h"
 #include "textview/SpellChecker.h"
@@ -223,6 +225,19 @@ QString TextView::text() const
     return m_textCopy;
 }
 
+void TextView::adoptText(const QString &text)
+{
+    // The document makes a line end of every carriage return, paragraph
+    // separator and frame mark: a text holding one reads back otherwise.
+    const auto changedOnReadBack = [](QChar c) {
+        return c == u'\r' || c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+    };
+    if (std::any_of(text.cbegin(), text.cend(), changedOnReadBack))
+        return;
+    m_textCopy = text;
+    m_textCopyRevision = m_revision;
+}
+
 void TextView::setText(const QString &text)
 {
     m_textCopy.clear();
@@ -252,6 +267,7 @@ void TextView::setText(const QString &text)
         if (tall)
             setVerticalScrollBarPolicy(policy);
     });
+    adoptText(text);
 }
 
 void TextView::replaceText(const QString &text)
@@ -270,6 +286,7 @@ void TextView::replaceText(const QString &text)
     cursor.setPosition(int(prefix));
     cursor.setPosition(int(old.size() - suffix), QTextCursor::KeepAnchor);
     cursor.insertText(text.mid(prefix, text.size() - suffix - prefix));
+    adoptText(text);
 }
 
 void TextView::setFileName(const QString &fileName)

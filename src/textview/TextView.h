@@ -33,6 +33,11 @@ public:
     // The text as the file holds it, line ends as '\n'. Unlike toPlainText()
     // it keeps no-break spaces.
     QString text() const;
+    // Tells the view that its text, just put in or changed edit by edit, is
+    // now text: text() then hands it out instead of reading a long document
+    // back (which takes a long while), until the next change. A text the
+    // document would give back otherwise (its line ends changed) is not kept.
+    void adoptText(const QString &text);
     // Replaces the whole text as one step the user can undo; only the part
     // that differs is touched, so the view need not lay out the rest again.
     void replaceText(const QString &text);

@@ -3,6 +3,8 @@
 #include "find/rules/TextReplace.h"
 #include "textview/TextView.h"
 
+#include "DocumentText.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -177,6 +179,11 @@ private Q_SLOTS:
         QTest::newRow("no match") << sampleText() << QStringLiteral("needle") << QStringLiteral("pin");
         QTest::newRow("no-break spaces kept")
             << QStringLiteral("a\u00A0b a\u00A0b") << QStringLiteral("b") << QStringLiteral("c");
+        // The view makes line ends of these: its text is then what it holds.
+        QTest::newRow("carriage return put in")
+            << sampleText() << QStringLiteral("margin") << QStringLiteral("\r");
+        QTest::newRow("paragraph separator put in")
+            << sampleText() << QStringLiteral("line") << QStringLiteral("a\u2029b");
     }
 
     // Replaced one match per turn of the event loop: the same text, one undo
@@ -186,7 +193,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, find);
         QFETCH(QString, replacement);
-        const QString expected = ::replaceAll(text, find, replacement);
+        QString expected = ::replaceAll(text, find, replacement);
+        expected.replace(u'\r', u'\n').replace(QChar::ParagraphSeparator, u'\n');
         TextViewFinder::setBackgroundThreshold(0);
         TextViewFinder::setSlice(0, 1);
         Finding finding(text);
@@ -199,6 +207,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !finding.finder.isReplacing(); }));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finding.view.text(), expected);
+        QCOMPARE(documentText(finding.view.document()), expected);
         QVERIFY(!finding.view.isReadOnly());
         QCOMPARE(finding.view.document()->isUndoAvailable(), matches);
         finding.view.undo();

@@ -5,6 +5,7 @@
 #include "textview/TokenFormats.h"
 #include "textview/WordListSpellChecker.h"
 
+#include "DocumentText.h"
 #include "TestFiles.h"
 
 #include <QDirIterator>
@@ -309,6 +310,41 @@ private Q_SLOTS:
         view.setPlainText(text);
         QVERIFY(view.toPlainText() != text);
         QCOMPARE(view.text(), text);
+    }
+
+    // The view keeps a copy of its text so that a long text is not read back
+    // from the document at every search or write: whatever was put in, the
+    // copy is what the document holds, before and after an edit.
+    void theTextCopyIsWhatTheDocumentHolds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("replacing");
+        const QStringList texts = { QStringLiteral("a {\n  color: red;\n}\n"),
+            QStringLiteral("a\u00A0b\u2028c"), QStringLiteral("one\r\ntwo\rthree"),
+            QStringLiteral("one\u2029two"), QStringLiteral("x\uFDD0y\uFDD1z") };
+        for (const QString &text : texts) {
+            QTest::addRow("put in: %s", qPrintable(text.toUtf8().toPercentEncoding())) << text << false;
+            QTest::addRow("replaced: %s", qPrintable(text.toUtf8().toPercentEncoding())) << text << true;
+        }
+    }
+
+    void theTextCopyIsWhatTheDocumentHolds()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, replacing);
+        TextView view;
+        if (replacing) {
+            view.setText(QStringLiteral("before\n"));
+            QCOMPARE(view.text(), QStringLiteral("before\n"));
+            view.replaceText(text);
+        } else {
+            view.setText(text);
+        }
+        QCOMPARE(view.text(), documentText(view.document()));
+        QTextCursor cursor(view.document());
+        cursor.insertText(QStringLiteral("typed "));
+        QCOMPARE(view.text(), documentText(view.document()));
+        QVERIFY(view.text().startsWith(QStringLiteral("typed ")));
     }
 
     void replacingTheTextIsOneUndoStep()

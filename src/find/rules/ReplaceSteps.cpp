@@ -27,7 +27,21 @@ std::optional<ReplaceSteps::Edit> ReplaceSteps::next(qsizetype span)
     } while (at >= 0 && at - start < span);
     m_next = at;
     m_done = at < 0;
+    if (m_result.isEmpty())
+        m_result.reserve(m_text.size());
+    m_result.append(QStringView(m_text).sliced(m_resultEnd, start - m_resultEnd));
+    m_result.append(replaced);
+    m_resultEnd = copied;
     Edit edit { start + m_shift, copied - start, replaced };
     m_shift += replaced.size() - edit.length;
     return edit;
+}
+
+QString ReplaceSteps::result() const
+{
+    if (m_resultEnd == 0)
+        return m_text;
+    QString whole = m_result;
+    whole.append(QStringView(m_text).sliced(m_resultEnd));
+    return whole;
 }

@@ -32,6 +32,10 @@ public:
     qsizetype count() const { return m_count; }
     // Whether every match is in an edit given.
     bool done() const { return m_done; }
+    // The whole text as every edit given so far leaves it (replaceAll()'s
+    // result once done), put together as the edits are given, so that no one
+    // needs to read a long edited text back from where the edits went.
+    QString result() const;
 
 private:
     QString m_text;
@@ -42,4 +46,6 @@ private:
     qsizetype m_shift = 0; // how much longer the edits so far made the text
     qsizetype m_count = 0;
     bool m_done = false;
+    QString m_result; // the text up to m_resultEnd of m_text, edited
+    qsizetype m_resultEnd = 0;
 };

@@ -28,6 +28,8 @@ QString replacedInSteps(
     // One match per step when the span is no longer than the search.
     if (span <= find.size() && edits != steps.count())
         return QStringLiteral("steps of more than one match");
+    if (steps.result() != edited)
+        return QStringLiteral("the steps' own result differs: ") + steps.result();
     return steps.done() ? edited : QStringLiteral("not done");
 }
 
