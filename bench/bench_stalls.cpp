@@ -6,6 +6,10 @@
 // the bare load of the same file measured in the same run: reading it and
 // putting its text in a plain text view of the same size.
 //
+// Another program unpacking 10,000 files into an open folder of a design: the
+// list follows the disk with no pause over 100 ms, and the time until it shows
+// them all is printed.
+//
 // Then the commands that hand work to others: Duplicate and Save Theme As of
 // a 200 MiB design, Delete and Reveal while the file manager answers only
 // after 8 seconds (a stand-in on a private session bus), and the preferences
@@ -43,12 +47,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include <cstdio>
 #include <functional>
@@ -183,6 +189,37 @@ public:
         const int row = MainWindowFixture::rowOfPath(list, path);
         post(window(), [list, row] { list->setExpanded(row, true); });
         return runUntil([list, row, children] { return list->itemAtRow(row)->childCount() >= children; });
+    }
+
+    // Another program unpacks count files into the open folder at path: the
+    // time from its start until the list shows them all is printed.
+    bool unpackInto(const QString &path, int count)
+    {
+        FileLister *list = window()->ListBox2;
+        const int row = MainWindowFixture::rowOfPath(list, path);
+        if (row < 0 || !list->isExpanded(row))
+            return false;
+        QTreeWidgetItem *folder = list->itemAtRow(row);
+        QProcess unpacker;
+        unpacker.setWorkingDirectory(path);
+        QElapsedTimer clock;
+        clock.start();
+        unpacker.start(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"),
+                QStringLiteral("i=1; while [ $i -le %1 ]; do : > \"unpacked $i.txt\"; i=$((i+1)); done")
+                    .arg(count) });
+        qint64 unpacked = -1;
+        qint64 shown = -1;
+        const bool done = runUntil([&] {
+            if (unpacked < 0 && unpacker.state() == QProcess::NotRunning)
+                unpacked = clock.elapsed();
+            if (shown < 0 && folder->childCount() >= count)
+                shown = clock.elapsed();
+            return unpacked >= 0 && shown >= 0;
+        });
+        std::fprintf(stderr, "  the unpacker took %lld ms; the list showed its %d files after %lld ms\n",
+            static_cast<long long>(unpacked), count, static_cast<long long>(shown));
+        return done;
     }
 
     bool collapse(const QString &path)
@@ -446,6 +483,7 @@ void makeFiles()
         TestFiles::makeDesign(
             installed, QStringLiteral("Installed %1.svxDesign").arg(i, 3, 10, QLatin1Char('0')));
     TestFiles::makeDesign(Paths::userDesignsFolder(), design);
+    QDir().mkpath(designFile(QStringLiteral("unpacked")));
     if (anyWanted({ QStringLiteral("Duplicate"), QStringLiteral("Save Theme As"), QStringLiteral("Reveal") }))
         makeBigDesign();
     if (!anyWanted({ QStringLiteral("expanding"), QStringLiteral("10 MiB"), QStringLiteral("typing"),
@@ -536,6 +574,11 @@ int main(int argc, char **argv)
         journeys.run(QStringLiteral("expanding a folder of %1 files").arg(count),
             [&] { return journeys.expand(folder, count) && journeys.collapse(folder); });
     }
+    const QString unpacked = designFile(QStringLiteral("unpacked"));
+    journeys.run(QStringLiteral("10,000 files unpacked into an open folder"), [&] {
+        return journeys.expand(unpacked, 0) && journeys.unpackInto(unpacked, 10000)
+            && journeys.collapse(unpacked);
+    });
     const QString css = designFile(QStringLiteral("large.css"));
     const double bare = bareLoad(css, journeys.window()->EditField1->size());
     journeys.run(

@@ -115,8 +115,11 @@ FileLister::FileLister(QWidget *parent)
     connect(model(), &QAbstractItemModel::modelReset, this, &FileLister::forgetRows);
     connect(model(), &QAbstractItemModel::layoutChanged, this, &FileLister::forgetRows);
     // Rows still to come into a list that is emptied never come.
-    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this,
-        [this] { dropListings([](const Listing &) { return true; }); });
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        dropListings([](const Listing &) { return true; });
+        m_sourceFolder.clear();
+        Q_EMIT shownFoldersChanged();
+    });
     connect(this, &QTreeWidget::itemExpanded, this, &FileLister::itemOpened);
     connect(this, &QTreeWidget::itemCollapsed, this, &FileLister::itemClosed);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &FileLister::Event_Change);
@@ -297,6 +300,7 @@ void FileLister::itemOpened(QTreeWidgetItem *item)
     const int row = rowOfItem(item);
     if (row >= 0)
         Event_ExpandRow(row);
+    Q_EMIT shownFoldersChanged();
 }
 
 void FileLister::itemClosed(QTreeWidgetItem *item)
@@ -307,6 +311,7 @@ void FileLister::itemClosed(QTreeWidgetItem *item)
         Event_CollapseRow(row);
     else
         discardChildren(item);
+    Q_EMIT shownFoldersChanged();
 }
 
 void FileLister::focusInEvent(QFocusEvent *event)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "designs/rules/FolderListing.h"
+
 #include <QString>
+#include <QStringList>
 #include <QTreeWidget>
 
 #include <functional>
@@ -81,6 +84,20 @@ public:
     // a row inside the folder right after opening it.
     void finishListing(int row);
 
+    // The folder listed at the top level (empty when none), and every folder
+    // whose items are on show: that one and each open folder row's.
+    QString sourceFolder() const { return m_sourceFolder; }
+    QStringList shownFolders() const;
+    // Which of the source folder's items get a row (all when none is set).
+    void setTopLevelFilter(std::function<bool(const QString &name)> filter);
+    // Brings the rows of a shown folder in line with the folder on disk
+    // (FileListerRefresh.cpp): rows of items gone are taken out, rows of new
+    // items put in at their place, and every other row stays as it is, open or
+    // selected. The top row in view stays there. A folder of many items is read
+    // on the worker, and many new rows come a batch per turn. The selected row
+    // taken out leaves no selection without a Change: selectedItemGone() says so.
+    void refreshFolder(const QString &folder);
+
     void Event_ExpandRow(int row);
     void Event_CollapseRow(int row);
     void Event_Change();
@@ -89,6 +106,11 @@ Q_SIGNALS:
     void Change();
     void GotFocus();
     void DoubleClick();
+    // The folders on show may be others now (a row opened or closed, the list
+    // filled afresh, rows taken out).
+    void shownFoldersChanged();
+    // A refresh took out the selected row, whose item is no longer on disk.
+    void selectedItemGone(const QString &path);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -102,6 +124,8 @@ private:
     static constexpr int pathRole = Qt::UserRole;
     // Why a row's item cannot be opened by its path, when it cannot.
     static constexpr int problemRole = Qt::UserRole + 1;
+    // Whether the row's item was a link when it was listed.
+    static constexpr int linkRole = Qt::UserRole + 2;
 
     void forgetRows() { m_rowsKnown = false; }
     const std::vector<QTreeWidgetItem *> &rows() const;
@@ -136,6 +160,13 @@ private:
     void listingsChanged();
     QThreadPool &reader();
     QTimer *everyTurn(QTimer *&timer, void (FileLister::*work)());
+    // Refreshing (FileListerRefresh.cpp).
+    QTreeWidgetItem *folderItem(const QString &folder) const;
+    void applyRefresh(Listing &listing, std::vector<FolderListing::Item> items);
+    void readForRefresh(QTreeWidgetItem *parent, const QString &prefix);
+    // Makes the change with the row at the top of the view kept there (the
+    // view kept at its top when it was there).
+    void keepingTopRow(const std::function<void()> &change);
 
     int m_readAtOnce = defaultReadAtOnce;
     int m_rowsPerTurn = defaultRowsPerTurn;
@@ -147,4 +178,6 @@ private:
     // Rows taken out of the tree, still to be deleted.
     std::vector<QTreeWidgetItem *> m_discarded;
     QTimer *m_discarding = nullptr;
+    QString m_sourceFolder;
+    std::function<bool(const QString &)> m_topLevelFilter;
 };

@@ -4,6 +4,7 @@
 #include "designs/FileLister.h"
 
 #include "designs/FileIcons.h"
+#include "designs/FileListerListing.h"
 #include "designs/rules/FolderListing.h"
 
 #include <QDir>
@@ -25,53 +26,47 @@ constexpr int deletedPerAdded = 10;
 
 } // namespace
 
-// A folder whose rows are still to come: being read on the worker, then
-// added a batch at a time.
-struct FileLister::Listing {
-    quint64 id = 0;
-    QTreeWidgetItem *parent = nullptr;
-    QString prefix;
-    // Set when the rows are no longer wanted; the worker stops at its next step.
-    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
-    bool read = false;
-    std::vector<FolderListing::Item> items;
-    // The first item whose row has not been added yet.
-    std::size_t next = 0;
-
-    // Adds the rows of items [next, end) after parent's last child.
-    void addRows(std::size_t end);
-};
-
 void FileLister::ListingDeleter::operator()(Listing *listing) const
 {
     delete listing;
 }
 
+QTreeWidgetItem *FileLister::Listing::makeRow(const FolderListing::Item &listed) const
+{
+    auto *item = new QTreeWidgetItem(QStringList(listed.name));
+    item->setData(0, pathRole, prefix + listed.name);
+    item->setData(0, linkRole, listed.isLink);
+    item->setIcon(0, FileIcons::instance().rowIcon(listed.name, listed.isFolder, listed.isLink));
+    if (listed.nameUnreachable) {
+        const QString problem
+            = FileLister::tr("The name of “%1” is not valid text in the file system's encoding, "
+                             "so Kestrelbox can't open it. Rename it in a file manager to use it here.")
+                  .arg(listed.name);
+        item->setData(0, problemRole, problem);
+        item->setToolTip(0, problem);
+        item->setForeground(0, QColor(150, 40, 30));
+    }
+    // A folder's contents are read when its row is opened, not before.
+    if (listed.isFolder)
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    return item;
+}
+
 void FileLister::Listing::addRows(std::size_t end)
 {
-    FileIcons &icons = FileIcons::instance();
-    QList<QTreeWidgetItem *> newRows;
-    newRows.reserve(qsizetype(end - next));
-    for (; next < end; ++next) {
-        const FolderListing::Item &listed = items[next];
-        auto *item = new QTreeWidgetItem(QStringList(listed.name));
-        item->setData(0, pathRole, prefix + listed.name);
-        item->setIcon(0, icons.rowIcon(listed.name, listed.isFolder, listed.isLink));
-        if (listed.nameUnreachable) {
-            const QString problem
-                = FileLister::tr("The name of “%1” is not valid text in the file system's encoding, "
-                                 "so Kestrelbox can't open it. Rename it in a file manager to use it here.")
-                      .arg(listed.name);
-            item->setData(0, problemRole, problem);
-            item->setToolTip(0, problem);
-            item->setForeground(0, QColor(150, 40, 30));
-        }
-        // A folder's contents are read when its row is opened, not before.
-        if (listed.isFolder)
-            item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        newRows.append(item);
+    while (next < end) {
+        // A run of rows with places one after another goes in at once.
+        const std::size_t first = next;
+        QList<QTreeWidgetItem *> newRows;
+        do {
+            newRows.append(makeRow(items[next]));
+            ++next;
+        } while (next < end && (places.empty() || places[next] == places[next - 1] + 1));
+        // Rows taken out by someone else meanwhile put a place past the end.
+        const int at
+            = places.empty() ? parent->childCount() : std::min(int(places[first]), parent->childCount());
+        parent->insertChildren(at, newRows);
     }
-    parent->insertChildren(parent->childCount(), newRows);
 }
 
 void FileLister::listfiles(const QString &folder, int row)
@@ -88,6 +83,10 @@ void FileLister::listfiles(const QString &folder, int row)
     if (!listing->prefix.endsWith(QLatin1Char('/')))
         listing->prefix += QLatin1Char('/');
 
+    if (row == -1) {
+        m_sourceFolder = QDir::cleanPath(folderInfo.absoluteFilePath());
+        Q_EMIT shownFoldersChanged();
+    }
     // A listing still to come into the same rows would add to these.
     dropListings([parent](const Listing &other) { return other.parent == parent; });
     auto reading = std::make_shared<FolderListing::Reading>(listing->prefix);
@@ -117,6 +116,8 @@ void FileLister::listfiles(const QString &folder, int row)
                 if (Listing *read = findListing(id)) {
                     read->items = std::move(*items);
                     read->read = true;
+                    if (read->refresh)
+                        applyRefresh(*read, std::move(read->items));
                     everyTurn(m_batches, &FileLister::addBatch)->start();
                 }
             },
@@ -160,8 +161,13 @@ void FileLister::finishListing(int row)
     if (!listing->read) {
         listing->cancelled->store(true);
         listing->items = FolderListing::list(listing->prefix);
+        if (listing->refresh)
+            applyRefresh(*listing, std::move(listing->items));
     }
-    listing->addRows(listing->items.size());
+    if (listing->refresh)
+        keepingTopRow([&listing] { listing->addRows(listing->items.size()); });
+    else
+        listing->addRows(listing->items.size());
     listingsChanged();
 }
 
@@ -177,7 +183,11 @@ void FileLister::addBatch()
     // might drop listings.
     ListingPointer listing = std::move(*found);
     m_listings.erase(found);
-    listing->addRows(std::min(listing->items.size(), listing->next + std::size_t(m_rowsPerTurn)));
+    const std::size_t end = std::min(listing->items.size(), listing->next + std::size_t(m_rowsPerTurn));
+    if (listing->refresh)
+        keepingTopRow([&listing, end] { listing->addRows(end); });
+    else
+        listing->addRows(end);
     if (listing->next < listing->items.size())
         m_listings.insert(m_listings.begin(), std::move(listing));
     listingsChanged();

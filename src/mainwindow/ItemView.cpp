@@ -50,7 +50,10 @@ void ItemView::setPreview(const Picture &picture, const QString &message)
 bool ItemView::showPictureItem(FileLister *list, const QString &path, const QString &prefix)
 {
     m_pictureList = list;
-    return m_preview.showPictureItem(path, prefix);
+    const bool shown = m_preview.showPictureItem(path, prefix);
+    if (shown)
+        noteShown({ path }, false);
+    return shown;
 }
 
 bool ItemView::showUnopenable(FileLister *list, const QString &path)
@@ -72,6 +75,7 @@ void ItemView::loadTextFile(const QString &path, bool readOnly, bool linkForEdit
     m_canvas->setVisible(false);
     m_preview.setSizeText(QString());
     m_text.load(path, readOnly, linkForEdits);
+    noteShown({ path }, true);
     m_preview.setSizeText(PreviewSide::linkNote(path).trimmed());
     m_text.view()->setVisible(true);
 }
@@ -86,11 +90,19 @@ void ItemView::loadEditableTextFile(FileLister *list, const QString &path)
 
 bool ItemView::showFolderRow(FileLister *list, const QFileInfo &item, bool designName)
 {
-    return showUnopenable(list, item.filePath()) || m_preview.showDesignThumbnail(designName, item);
+    if (showUnopenable(list, item.filePath()))
+        return true;
+    if (!m_preview.showDesignThumbnail(designName, item))
+        return false;
+    noteShown({ item.filePath() + QStringLiteral("/thumbnail.tiff"),
+                  item.filePath() + QStringLiteral("/thumbnail.png") },
+        false);
+    return true;
 }
 
 void ItemView::showInstalledRow(FileLister *list)
 {
+    noteRow([this, list] { showInstalledRow(list); });
     const int row = list->selectedRow();
     if (row < 0)
         return;
@@ -114,6 +126,7 @@ void ItemView::showInstalledRow(FileLister *list)
 
 void ItemView::showUserRow(FileLister *list)
 {
+    noteRow([this, list] { showUserRow(list); });
     const int row = list->selectedRow();
     if (row < 0) {
         setPreview(Pictures::kstlsplash());
@@ -136,6 +149,7 @@ void ItemView::showUserRow(FileLister *list)
 
 void ItemView::showUninstalledRow(FileLister *list)
 {
+    noteRow([this, list] { showUninstalledRow(list); });
     const int row = list->selectedRow();
     showPreviewSide();
     const QString rowText = row >= 0 ? list->cellText(row, 0) : QString();

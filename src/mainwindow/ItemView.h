@@ -1,6 +1,12 @@
 #pragma once
 
 #include "platform/Picture.h"
+#include "textview/FileIdentity.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
 
 #include <QObject>
 #include <QPointer>
@@ -41,12 +47,27 @@ public:
     void showSplash();
     void setPreview(const Picture &picture, const QString &message = QString());
 
+    // The files on show: the text file, the picture, or a design's thumbnails.
+    QStringList shownFiles() const { return m_shownFiles; }
+    // Some of the files on show may have been changed by another program
+    // (ItemViewDisk.cpp): the text view follows its file, a picture or a
+    // thumbnail changed is shown afresh with its size, and one moved or
+    // deleted is said so.
+    void followDisk(const QStringList &changed);
+
     // The list the linked text file was selected in; none when no file is linked.
     FileLister *linkedList() const { return m_linkedList; }
     // The list whose selected picture the preview shows or is decoding.
     FileLister *pictureList() const { return m_pictureList; }
 
+Q_SIGNALS:
+    void shownFilesChanged();
+
 private:
+    // What a row shows, to show it again when its files change.
+    void noteRow(std::function<void()> showAgain);
+    void noteShown(const QStringList &files, bool text);
+
     // A row that cannot be opened (a folder that cannot be read, a name the
     // system cannot give back) shows why in the preview; false for any other.
     bool showUnopenable(FileLister *list, const QString &path);
@@ -64,4 +85,8 @@ private:
     QLabel *m_sizeLabel;
     QPointer<FileLister> m_linkedList;
     QPointer<FileLister> m_pictureList;
+    std::function<void()> m_showAgain;
+    QStringList m_shownFiles;
+    QList<FileIdentity> m_seen;
+    bool m_shownIsText = false;
 };

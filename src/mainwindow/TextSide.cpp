@@ -64,6 +64,7 @@ void TextSide::load(const QString &path, bool readOnly, bool linkForEdits)
     m_finder->finishReplacing();
     m_finder->cancelSearches();
     m_view->setFileName(path);
+    m_loaded = { path, readOnly, linkForEdits, FileIdentity::of(path), false };
     m_session->load(path, readOnly, linkForEdits);
 }
 

@@ -2,6 +2,7 @@
 
 #include "find/FindTarget.h"
 #include "find/rules/SearchState.h"
+#include "textview/FileIdentity.h"
 #include "textview/TextViewSettings.h"
 
 #include <QObject>
@@ -43,6 +44,12 @@ public:
     bool release();
     // Writes pending edits, drops the link and empties the view.
     void empty();
+    // The file shown may have been changed by another program
+    // (TextSideDisk.cpp): without edits it is shown afresh, on the same line
+    // and scrolled as it was; edits pending ask at once whether to replace
+    // the other version; a file moved or deleted is said so, its text kept.
+    // The program's own writes change nothing.
+    void followDisk();
     bool isLinked() const;
     bool hasUnsavedEdits() const;
     std::optional<QByteArray> shownBytes() const;
@@ -105,4 +112,13 @@ private:
     // once the last match is replaced.
     bool m_writeWhenReplaced = false;
     QPointer<findWindow> m_findWindow;
+    // What the view was last loaded with, to load it again.
+    struct Loaded {
+        QString path;
+        bool readOnly = false;
+        bool linkForEdits = false;
+        FileIdentity seen;
+        bool gone = false;
+    };
+    Loaded m_loaded;
 };

@@ -7,6 +7,7 @@
 #include "mainwindow/Captions.h"
 #include "mainwindow/CommandStates.h"
 #include "mainwindow/DesignLists.h"
+#include "mainwindow/DiskFollower.h"
 #include "mainwindow/FrameBox.h"
 #include "mainwindow/ItemView.h"
 #include "mainwindow/MenuBar1.h"
@@ -145,6 +146,7 @@ void Window1::buildControls()
     m_commands = std::make_unique<CommandStates>(*m_menuBar, *Toolbar11);
     m_commands->showViewSettings(m_text->settings());
     m_operations = std::make_unique<DesignOperations>(static_cast<CommandHost &>(*this));
+    m_follower = new DiskFollower(*m_lists, *m_items, this);
     m_content->installEventFilter(this);
 }
 
@@ -154,6 +156,12 @@ void Window1::connectCommands()
     connect(m_preview, &PreviewSide::itemPictureDamaged, this, [this] {
         if (FileLister *list = m_items->pictureList())
             updateToolbarForSelection(list);
+    });
+    // The selected row's item went from disk: what it showed stays on show,
+    // saying so, and the commands have no row to act on.
+    connect(m_follower, &DiskFollower::selectedItemGone, this, [this](FileLister *list) {
+        updateToolbarForSelection(list);
+        Event_EnableMenuItems();
     });
     connect(m_lists, &DesignLists::gotFocus, this, &Window1::listGotFocus);
     connect(m_lists, &DesignLists::changed, this, &Window1::listChanged);
@@ -306,6 +314,7 @@ QString Window1::notSavedReason() const
 
 void Window1::Event_Activate()
 {
+    m_follower->readUnwatchedAgain();
     UpdateEdit();
 }
 

@@ -17,6 +17,7 @@ class BackdropCanvas;
 class CommandStates;
 class DesignLists;
 class DesignOperations;
+class DiskFollower;
 class FileLister;
 class ItemView;
 class MenuBar1;
@@ -147,6 +148,8 @@ public:
     void Toolbar11_Action(QAction *item);
     void Toolbar11_Action(const QString &itemName);
     DesignOperations *operations() const { return m_operations.get(); }
+    // What keeps the lists and the item shown in step with the disk.
+    DiskFollower *diskFollower() const { return m_follower; }
 
     // Writes pending edits of the text view to its file; detach drops the
     // link (asking what to do with edits that cannot be written). False when
@@ -218,6 +221,7 @@ private:
     ItemView *m_items = nullptr;
     std::unique_ptr<CommandStates> m_commands;
     std::unique_ptr<DesignOperations> m_operations;
+    DiskFollower *m_follower = nullptr;
     QPointer<newVersionWindow> m_versionNotice;
     bool m_endingInOrder = false;
 };

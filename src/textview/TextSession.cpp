@@ -278,6 +278,17 @@ void TextSession::writeEdits(Questions questions)
     }
 }
 
+void TextSession::markGone()
+{
+    const QString name = fileName(m_link.path());
+    if (hasUnsavedEdits()) {
+        markNotSaved(tr("“%1” was moved or deleted by another program, so your changes to it are not saved.")
+                         .arg(name));
+    } else {
+        m_view->setNotice(tr("“%1” was moved or deleted by another program.").arg(name));
+    }
+}
+
 void TextSession::markNotSaved(const QString &reason)
 {
     m_notSaved = reason;

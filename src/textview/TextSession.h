@@ -67,6 +67,11 @@ public:
     // The bytes the linked file would hold with the view's text, in its own
     // encoding and line ends; none when the text cannot be encoded so.
     std::optional<QByteArray> shownBytes() const;
+    // How the linked file stands against what was last read or written.
+    TextFileLink::DiskState diskState() { return m_link.diskState(); }
+    // The linked file was moved or deleted by another program: pending edits
+    // stay, marked as not saved; the view says so either way.
+    void markGone();
 
 private:
     enum class Questions { Ask, Never };
