@@ -4,7 +4,7 @@
 # machine happens to have installed.
 set -u
 root=$(mktemp -d "${TMPDIR:-/tmp}/kestrelbox-test.XXXXXX") || exit 1
-mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/tmp" \
+mkdir -p "$root/home" "$root/config" "$root/data" "$root/state" "$root/cache" "$root/runtime" "$root/tmp" \
   "$root/system-config" "$root/system-data/applications"
 chmod 700 "$root/runtime"
 
@@ -27,7 +27,7 @@ for folder in /usr/local/share /usr/share; do
   data_dirs="$data_dirs:$root/platform-$count"
 done
 
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" XDG_STATE_HOME="$root/state" \
   XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp" \
   XDG_DATA_DIRS="$data_dirs" XDG_CONFIG_DIRS="$root/system-config" \
   GIO_USE_VFS=local GIO_USE_VOLUME_MONITOR=unix

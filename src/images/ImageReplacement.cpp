@@ -1,6 +1,7 @@
 #include "images/ImageReplacement.h"
 
 #include "designs/rules/PictureCheck.h"
+#include "history/ChangeRecorder.h"
 #include "images/rules/BackupName.h"
 #include "images/rules/ReplacementRules.h"
 #include "platform/rules/AtomicFile.h"
@@ -168,6 +169,7 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const
         return outcome;
     }
     const QString backupPath = folder + QLatin1Char('/') + backupName;
+    ChangeRecorder::beforeChange(oldPath, tr("Replace"));
     if (!keepBackup(oldPath, backupPath, &outcome.error))
         return outcome;
     const qint64 total = source ? source->size() : bytes.size();
@@ -187,6 +189,7 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const
         report(1, 1, total, total);
     outcome.replaced = true;
     outcome.backupPath = backupPath;
+    ChangeRecorder::afterChange(oldPath, tr("Replace"));
     return outcome;
 }
 

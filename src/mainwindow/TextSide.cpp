@@ -32,6 +32,7 @@ TextSide::TextSide(QWidget *content, AnchoredLayout &layout, QObject *parent)
     m_finder = std::make_unique<TextViewFinder>(
         m_view, m_searchState, [this](const SearchOutcome &outcome) { showSearchOutcome(outcome); });
     connect(m_finder.get(), &TextViewFinder::replacingFinished, this, [this] {
+        m_session->nameNextWrite(tr("Replace All"));
         if (std::exchange(m_writeWhenReplaced, false) && !m_view->hasFocus())
             m_session->writeBack(false);
         Q_EMIT editStateChanged();

@@ -2,6 +2,7 @@
 
 #include "designs/FileLister.h"
 #include "designs/rules/Classification.h"
+#include "history/ChangeRecorder.h"
 #include "operations/CommandHost.h"
 #include "operations/PlistFile.h"
 #include "operations/rules/ItemNames.h"
@@ -196,12 +197,14 @@ void DesignOperations::Delete(const Selection &selection)
     // The trash is another program's work: the window goes on meanwhile and
     // the row goes when the item is in the trash (or stays, with the reason).
     const Selection trashed = *selected;
+    ChangeRecorder::beforeChange(trashed.path, tr("Delete"));
     FinderScripts::startTrash(trashed.path, trashed.list, [this, trashed](const ScriptResult &result) {
         if (!result.ok) {
             dialogs().message(
                 tr("“%1” could not be moved to the trash: %2").arg(shown(trashed.path), result.error));
             return;
         }
+        ChangeRecorder::afterChange(trashed.path, tr("Delete"));
         trashDone(trashed);
     });
 }
@@ -378,9 +381,10 @@ void DesignOperations::duplicateInto(const Selection &design, const QString &fol
                 ? PlistFile::doRenamePlist(partialCopy, base, copyName)
                 : PlistFile::doPlist(partialCopy, base, ItemNames::designBaseName(copyName));
         },
-        [this, adjusted, copy](const TreeCopy::Result &result) {
+        [this, adjusted, source, copy](const TreeCopy::Result &result) {
             if (!result.ok)
                 return;
+            ChangeRecorder::duplicated(source, copy, tr("Duplicate"));
             showSkipped(result);
             // The problem was found under the copy's hidden name; it now has its own.
             QString problem = adjusted->outcome.problem;
@@ -429,16 +433,20 @@ void DesignOperations::Rename(const Selection &selection)
     if (row >= 0 && list->isExpanded(row))
         list->setExpanded(row, false);
     QString error;
+    ChangeRecorder::beforeChange(selected->path, tr("Rename"));
     if (!ItemNames::renameWithoutReplacing(selected->path, target, &error)) {
         dialogs().message(tr("“%1” could not be renamed: %2").arg(currentName, error));
         return;
     }
+    if (ChangeRecorder::designHolding(selected->path) == selected->path)
+        ChangeRecorder::moved(selected->path, target);
     if (ItemNames::isDesignName(currentName) && QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()) {
         const PlistFile::Outcome outcome
             = PlistFile::doRenamePlist(target, ItemNames::designBaseName(currentName), *typed);
         if (!outcome.problem.isEmpty())
             dialogs().message(outcome.problem);
     }
+    ChangeRecorder::afterChange(target, tr("Rename"));
     if (row < 0)
         return;
     list->setCellText(row, 0, finalName);

@@ -1,5 +1,6 @@
 #include "textview/TextFileLink.h"
 
+#include "history/ChangeRecorder.h"
 #include "textview/TextFileCodec.h"
 #include "textview/rules/EditPermission.h"
 
@@ -72,8 +73,12 @@ TextFileLink::WriteResult TextFileLink::write(const QString &viewText, QString *
         }
         return WriteResult::Failed;
     }
+    const QString command
+        = m_nextCommand.isEmpty() ? tr("Text Edit") : std::exchange(m_nextCommand, QString());
+    ChangeRecorder::beforeChange(m_path, command);
     if (!TextFileCodec::save(m_path, bytes, error))
         return WriteResult::Failed;
+    ChangeRecorder::afterChange(m_path, command);
     m_format.identity = FileIdentity::of(m_path);
     m_format.identity.hash = hash;
     return WriteResult::Written;

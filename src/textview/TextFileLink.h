@@ -50,7 +50,12 @@ public:
     // line ends); ok is false when the encoding cannot hold the text.
     QByteArray encode(const QString &viewText, bool *ok) const;
 
+    // The command the next write carries out, as the history names it
+    // ("Text Edit" when none is given).
+    void nameNextWrite(const QString &command) { m_nextCommand = command; }
+
 private:
     QString m_path;
+    QString m_nextCommand;
     LoadedText m_format; // without the text
 };

@@ -64,6 +64,8 @@ public:
     // Whether edits of the view can go back to a file.
     bool isLinked() const { return m_link.isEditable(); }
     void textChanged();
+    // The next write-back carries out command (for the history).
+    void nameNextWrite(const QString &command) { m_link.nameNextWrite(command); }
     // The bytes the linked file would hold with the view's text, in its own
     // encoding and line ends; none when the text cannot be encoded so.
     std::optional<QByteArray> shownBytes() const;

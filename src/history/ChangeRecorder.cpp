@@ -1,0 +1,202 @@
+#include "history/ChangeRecorder.h"
+
+#include "history/HistoryStore.h"
+#include "history/rules/StoreLocation.h"
+#include "operations/rules/ItemNames.h"
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+struct Recorder {
+    QMutex mutex; // guards store and notice
+    std::shared_ptr<HistoryStore> store = std::make_shared<HistoryStore>(StoreLocation::historyFolder());
+    std::function<void(const QString &)> notice;
+    std::atomic<bool> enabled { true };
+    std::atomic<bool> failureSaid { false };
+    // One worker: recordings happen in the order they were asked for.
+    QThreadPool *pool = nullptr;
+};
+
+Recorder &recorder()
+{
+    // Never destroyed: recordings may end while the program ends.
+    static Recorder *instance = [] {
+        auto *made = new Recorder;
+        made->pool = new QThreadPool;
+        made->pool->setMaxThreadCount(1);
+        made->pool->setExpiryTimeout(-1);
+        if (QCoreApplication::instance())
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                [] { ChangeRecorder::waitForRecordings(); });
+        return made;
+    }();
+    return *instance;
+}
+
+std::shared_ptr<HistoryStore> currentStore()
+{
+    Recorder &state = recorder();
+    const QMutexLocker guard(&state.mutex);
+    return state.store;
+}
+
+void sayFailure(const QString &design, const QString &error)
+{
+    Recorder &state = recorder();
+    if (state.failureSaid.exchange(true))
+        return;
+    const QString text = QCoreApplication::translate("ChangeRecorder",
+        "Kestrelbox could not keep the history of “%1”, so earlier versions of its files may be missing: %2. "
+        "Your change was made as usual. This is not said again until Kestrelbox starts again.")
+                             .arg(QFileInfo(design).fileName(), error);
+    std::function<void(const QString &)> notice;
+    {
+        const QMutexLocker guard(&state.mutex);
+        notice = state.notice;
+    }
+    if (notice) {
+        notice(text);
+        return;
+    }
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [text] { dialogs().message(text); }, Qt::QueuedConnection);
+}
+
+void recordNow(const QString &design, const QString &who)
+{
+    const HistoryStore::Result result = currentStore()->record(design, who);
+    if (!result.ok)
+        sayFailure(design, result.error);
+}
+
+void inBackground(std::function<void()> work)
+{
+    recorder().pool->start(std::move(work));
+}
+
+} // namespace
+
+namespace ChangeRecorder {
+
+QString anotherProgram()
+{
+    return QCoreApplication::translate("ChangeRecorder", "another program");
+}
+
+QString designHolding(const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return {};
+    for (QString at = QDir::cleanPath(path); !at.isEmpty() && at != QLatin1String("/");
+         at = QFileInfo(at).path()) {
+        if (ItemNames::isDesignName(QFileInfo(at).fileName()))
+            return at;
+    }
+    return {};
+}
+
+void beforeChange(const QString &path, const QString &command)
+{
+    Q_UNUSED(command)
+    const QString design = designHolding(path);
+    if (design.isEmpty() || !recorder().enabled || !QFileInfo(design).isDir())
+        return;
+    // What is there now was made by whoever changed it last; this program
+    // records its own changes as it makes them, so anything new is another
+    // program's.
+    recordNow(design, anotherProgram());
+}
+
+void afterChange(const QString &path, const QString &command)
+{
+    const QString design = designHolding(path);
+    if (design.isEmpty() || !recorder().enabled)
+        return;
+    inBackground([design, command] {
+        if (QFileInfo(design).isDir())
+            recordNow(design, command);
+    });
+}
+
+void moved(const QString &from, const QString &to)
+{
+    if (!recorder().enabled)
+        return;
+    const HistoryStore::Result result = currentStore()->moved(from, to);
+    if (!result.ok)
+        sayFailure(to, result.error);
+}
+
+void duplicated(const QString &source, const QString &copy, const QString &command)
+{
+    if (!recorder().enabled)
+        return;
+    inBackground([source, copy, command] {
+        const HistoryStore::Result result = currentStore()->recordCopy(source, copy, command);
+        if (!result.ok)
+            sayFailure(copy, result.error);
+    });
+}
+
+void noticeOutsideChanges(const QString &path)
+{
+    const QString design = designHolding(path);
+    if (design.isEmpty() || !recorder().enabled)
+        return;
+    inBackground([design] {
+        if (QFileInfo(design).isDir())
+            recordNow(design, anotherProgram());
+    });
+}
+
+void waitForRecordings()
+{
+    recorder().pool->waitForDone();
+}
+
+std::shared_ptr<const HistoryStore> store()
+{
+    return currentStore();
+}
+
+void useStoreFolder(const QString &folder)
+{
+    waitForRecordings();
+    Recorder &state = recorder();
+    const QMutexLocker guard(&state.mutex);
+    state.store = std::make_shared<HistoryStore>(folder);
+}
+
+void setSizeLimit(qint64 bytes)
+{
+    waitForRecordings();
+    Recorder &state = recorder();
+    const QMutexLocker guard(&state.mutex);
+    auto changed = std::make_shared<HistoryStore>(state.store->folder());
+    changed->setSizeLimit(bytes);
+    state.store = changed;
+}
+
+void setEnabled(bool enabled)
+{
+    recorder().enabled = enabled;
+}
+
+void setFailureNotice(const std::function<void(const QString &)> &notice)
+{
+    Recorder &state = recorder();
+    const QMutexLocker guard(&state.mutex);
+    state.notice = notice;
+}
+
+} // namespace ChangeRecorder

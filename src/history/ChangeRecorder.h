@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class HistoryStore;
+
+// The one way the program's commands tell the history of the designs what
+// they change. Before a command changes a file of a user's design (or of an
+// uninstalled one), the design is recorded as it is, so the state the
+// command replaces is kept (as made by "another program" when it changed
+// since the last version); after it, the new state is recorded under the
+// command's name, on a worker thread. A failure to record never stops the
+// command: it is said once per run, in plain words.
+namespace ChangeRecorder {
+
+// The design folder that holds path (path itself when it is one), or empty.
+QString designHolding(const QString &path);
+
+// Records the design holding path as it is now, before command changes it.
+// Does nothing for a path outside every design.
+void beforeChange(const QString &path, const QString &command);
+// Records, in the background, the design holding path after command changed it.
+void afterChange(const QString &path, const QString &command);
+// A design was renamed or moved from from to to: its history goes with it.
+void moved(const QString &from, const QString &to);
+// copy was made from source: its history starts, in the background.
+void duplicated(const QString &source, const QString &copy, const QString &command);
+// The design holding path may have been changed by another program since
+// its last version: recorded as such, in the background.
+void noticeOutsideChanges(const QString &path);
+
+// Waits for the recordings under way.
+void waitForRecordings();
+
+// The store in use (by default the one in the user's state folder).
+std::shared_ptr<const HistoryStore> store();
+// Uses the store in folder from now on (the tests' own store, say).
+void useStoreFolder(const QString &folder);
+void setSizeLimit(qint64 bytes);
+// With history off nothing is recorded.
+void setEnabled(bool enabled);
+
+// What a failure to record says; by default a message of the window's
+// thread. Said once per run.
+void setFailureNotice(const std::function<void(const QString &)> &notice);
+
+// The name under which changes nobody in this program made are recorded.
+QString anotherProgram();
+
+} // namespace ChangeRecorder

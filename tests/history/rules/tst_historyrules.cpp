@@ -1,0 +1,126 @@
+#include "history/rules/DesignMap.h"
+#include "history/rules/PruneChoice.h"
+#include "history/rules/StoreLocation.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
+
+// The rules under the history of designs: which versions go when the store
+// is too large, the list tying histories to designs, and where the store is.
+class HistoryRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pruneChoice_data()
+    {
+        // Each version is written "path=object,path=object"; every object
+        // costs 10 bytes unless it is "big" (100).
+        QTest::addColumn<QStringList>("versions");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QList<int>>("dropped");
+        QTest::newRow("within the limit, nothing goes")
+            << QStringList { "a=1", "a=2", "a=3" } << qint64(30) << QList<int> {};
+        QTest::newRow("the oldest go first")
+            << QStringList { "a=1", "a=2", "a=3" } << qint64(20) << QList<int> { 0 };
+        QTest::newRow("as many as needed")
+            << QStringList { "a=1", "a=2", "a=3", "a=4" } << qint64(20) << QList<int> { 0, 1 };
+        QTest::newRow("never the newest version")
+            << QStringList { "a=big1", "a=big2" } << qint64(5) << QList<int> { 0 };
+        QTest::newRow("a removed file's last content stays")
+            << QStringList { "a=1,b=2", "a=3", "a=4" } << qint64(10) << QList<int> { 1 };
+        QTest::newRow("content shared with a kept version costs nothing to drop")
+            << QStringList { "a=1,b=2", "a=1,b=3", "a=1,b=4" } << qint64(30) << QList<int> { 0 };
+        QTest::newRow("an empty history") << QStringList {} << qint64(0) << QList<int> {};
+    }
+
+    void pruneChoice()
+    {
+        QFETCH(QStringList, versions);
+        QFETCH(qint64, limit);
+        QFETCH(QList<int>, dropped);
+        std::vector<PruneChoice::Version> parsed;
+        QHash<QByteArray, qint64> sizes;
+        for (const QString &text : versions) {
+            PruneChoice::Version version;
+            for (const QString &file : text.split(QLatin1Char(','))) {
+                const QStringList parts = file.split(QLatin1Char('='));
+                version.files.insert(parts[0].toUtf8(), parts[1].toUtf8());
+                sizes.insert(parts[1].toUtf8(), parts[1].startsWith(QLatin1String("big")) ? 100 : 10);
+            }
+            parsed.push_back(version);
+        }
+        const std::vector<int> chosen = PruneChoice::versionsToDrop(parsed, sizes, 0, limit);
+        QCOMPARE(QList<int>(chosen.begin(), chosen.end()), dropped);
+    }
+
+    void designMapKeepsEveryName()
+    {
+        const QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("designs"));
+        const QByteArray odd = "/designs/caf\xe9\tname\n.svxDesign";
+        QByteArray id;
+        {
+            DesignMap map(file);
+            id = map.ensure(odd).id;
+            map.ensure("/designs/Plain.svxDesign", id);
+            QString error;
+            QVERIFY2(map.save(&error), qPrintable(error));
+        }
+        const DesignMap read(file);
+        QCOMPARE(read.entries().size(), 2);
+        QVERIFY(read.byPath(odd));
+        QCOMPARE(read.byPath(odd)->id, id);
+        QCOMPARE(read.byPath("/designs/Plain.svxDesign")->originId, id);
+        QVERIFY(read.byPath("/designs/Plain.svxDesign")->id != id);
+    }
+
+    void designMapMoves()
+    {
+        const QTemporaryDir folder;
+        DesignMap map(folder.filePath(QStringLiteral("designs")));
+        const QByteArray first = map.ensure("/a.svxDesign").id;
+        const QByteArray second = map.ensure("/b.svxDesign").id;
+        // The history of a design moved over another's name goes with it;
+        // the other's is set aside, still there by its id.
+        map.move("/a.svxDesign", "/b.svxDesign");
+        QCOMPARE(map.byPath("/b.svxDesign")->id, first);
+        QVERIFY(!map.byPath("/a.svxDesign"));
+        QVERIFY(map.byId(second));
+        QVERIFY(map.byId(second)->path.isEmpty());
+        // Moving what has no history makes none.
+        map.move("/c.svxDesign", "/d.svxDesign");
+        QVERIFY(!map.byPath("/d.svxDesign"));
+    }
+
+    void storeLocation_data()
+    {
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the state folder given")
+            << QByteArray("/srv/state") << "/srv/state/kestrelbox/history";
+        QTest::newRow("none given") << QByteArray() << QDir::homePath() + "/.local/state/kestrelbox/history";
+        QTest::newRow("a relative one is ignored")
+            << QByteArray("state") << QDir::homePath() + "/.local/state/kestrelbox/history";
+    }
+
+    void storeLocation()
+    {
+        QFETCH(QByteArray, state);
+        QFETCH(QString, expected);
+        const QByteArray saved = qgetenv("XDG_STATE_HOME");
+        if (state.isEmpty())
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME", state);
+        const QString found = StoreLocation::historyFolder();
+        qputenv("XDG_STATE_HOME", saved);
+        QCOMPARE(found, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(HistoryRulesTest)
+#include "tst_historyrules.moc"

@@ -1,0 +1,308 @@
+#include "HistoryFixtures.h"
+#include "TestFiles.h"
+#include "history/HistoryStore.h"
+#include "operations/rules/TreeCopy.h"
+#include "platform/rules/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Store = HistoryStore;
+
+namespace {
+
+QByteArray readLink(const QByteArray &path)
+{
+    QByteArray target(4096, '\0');
+    const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+    return length < 0 ? QByteArray() : target.left(length);
+}
+
+// What is at path: a link's target after "link:", a file's bytes otherwise.
+QByteArray itemAt(const QByteArray &path)
+{
+    const QByteArray link = readLink(path);
+    if (!link.isEmpty())
+        return "link:" + link;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "(missing)";
+    QByteArray bytes;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return bytes;
+}
+
+// Puts bytes at path as the item itemAt() reads back.
+bool putItem(const QByteArray &path, const QByteArray &item)
+{
+    ::unlink(path.constData());
+    if (item.startsWith("link:"))
+        return ::symlink(item.mid(5).constData(), path.constData()) == 0;
+    return TestFiles::writeNative(path, item);
+}
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+// The store of the designs' history over real folders: what a version
+// keeps, that restoring brings back the very bytes, that the history follows
+// a renamed design and starts anew for a duplicate, that it never lands in a
+// design, and that its size stays within its limit.
+class HistoryStoreTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(HistoryFixtures::storeFolder()).removeRecursively();
+        m_designs = QDir::homePath() + QStringLiteral("/designs");
+        TestFiles::removeNativeTree(native(m_designs));
+        m_design = TestFiles::makeDesign(m_designs, QStringLiteral("Blue.svxDesign"));
+    }
+
+    void restoreBringsBackTheBytes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::newRow("text with CRLF line ends")
+            << QByteArray("main.css") << QByteArray("body {\r\n  color: red;\r\n}\r\n")
+            << QByteArray("body {\r\n  color: blue;\r\n}\r\n");
+        QTest::newRow("UTF-16 with a byte-order mark")
+            << QByteArray("notes.txt") << QByteArray("\xff\xfeh\0i\0\n\0", 8)
+            << QByteArray("\xff\xfeo\0k\0\n\0", 8);
+        QTest::newRow("a picture of 9 MB")
+            << QByteArray("images/large.png") << HistoryFixtures::noise(9 << 20, 1)
+            << HistoryFixtures::noise(9 << 20, 2);
+        QTest::newRow("a name that is not valid text")
+            << QByteArray("caf\xe9.css") << QByteArray("a { }\n") << QByteArray("b { }\n");
+        QTest::newRow("a link inside the design")
+            << QByteArray("current.css") << QByteArray("link:main.css") << QByteArray("link:Info.plist");
+        QTest::newRow("an empty file") << QByteArray("empty.js") << QByteArray() << QByteArray("x");
+    }
+
+    void restoreBringsBackTheBytes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        const Store store(HistoryFixtures::storeFolder());
+        const QByteArray path = native(m_design) + '/' + file;
+        QVERIFY(TestFiles::makeNativeFolder(path.left(path.lastIndexOf('/'))));
+        QVERIFY(putItem(path, first));
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(putItem(path, second));
+        QVERIFY(store.record(m_design, QStringLiteral("Text Edit")).recorded);
+
+        const QList<Store::Version> versions = store.versions(m_design, file);
+        QCOMPARE(versions.size(), 2);
+        QCOMPARE(versions[0].who, QStringLiteral("Text Edit"));
+        QCOMPARE(versions[1].who, QStringLiteral("First"));
+        const Store::Result restored = store.restoreFile(m_design, versions[1].id, file);
+        QVERIFY2(restored.ok, qPrintable(restored.error));
+        QCOMPARE(itemAt(path), first);
+        // The restore is a version of its own, so it can be taken back too.
+        QVERIFY(store.record(m_design, QStringLiteral("Restore")).recorded);
+        QVERIFY(store.restoreFile(m_design, versions[0].id, file).ok);
+        QCOMPARE(itemAt(path), second);
+    }
+
+    void anUnchangedDesignMakesNoVersion()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(!store.record(m_design, QStringLiteral("Again")).recorded);
+        // A touch alone is no change either.
+        QFile touched(m_design + "/main.css");
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(
+            touched.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        touched.close();
+        QVERIFY(!store.record(m_design, QStringLiteral("Touched")).recorded);
+        QCOMPARE(store.versions(m_design).size(), 1);
+    }
+
+    void aChangeOfTheSameSizeIsSeen()
+    {
+        // Written in place, within the same tick of the clock as the last
+        // recording, with the same size: still a change.
+        const Store store(HistoryFixtures::storeFolder());
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        QFile file(m_design + "/main.css");
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray old = file.readAll();
+        QVERIFY(file.seek(0));
+        QByteArray changed = old;
+        changed[0] = 'B';
+        file.write(changed);
+        file.close();
+        QVERIFY(store.record(m_design, QStringLiteral("Text Edit")).recorded);
+        QCOMPARE(store.content(m_design, store.versions(m_design)[0].id, "main.css")->bytes, changed);
+    }
+
+    void versionsSayWhatChanged()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        QVERIFY(TestFiles::write(
+            m_design + "/old.js", "var kept = 'a long enough text to be seen as renamed';\n"));
+        QVERIFY(TestFiles::write(m_design + "/gone.txt", "gone\n"));
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(QFile::rename(m_design + "/old.js", m_design + "/new.js"));
+        QVERIFY(QFile::remove(m_design + "/gone.txt"));
+        QVERIFY(TestFiles::write(m_design + "/added.txt", "new\n"));
+        QVERIFY(TestFiles::write(m_design + "/main.css", "p { }\n"));
+        QVERIFY(store.record(m_design, QStringLiteral("Rename")).recorded);
+        const QList<Store::Version> versions = store.versions(m_design);
+        QCOMPARE(versions.size(), 2);
+        QStringList changes;
+        for (const Store::FileChange &change : versions[0].changes)
+            changes << QStringLiteral("%1 %2 %3").arg(int(change.kind)).arg(change.path, change.oldPath);
+        changes.sort();
+        QCOMPARE(changes,
+            (QStringList { QStringLiteral("%1 added.txt ").arg(int(Store::ChangeKind::Added)),
+                QStringLiteral("%1 main.css ").arg(int(Store::ChangeKind::Changed)),
+                QStringLiteral("%1 gone.txt ").arg(int(Store::ChangeKind::Removed)),
+                QStringLiteral("%1 new.js old.js").arg(int(Store::ChangeKind::Renamed)) }));
+        QVERIFY(versions[0].when.isValid());
+        QVERIFY(versions[0].when >= versions[1].when);
+    }
+
+    void renamedDesignKeepsItsHistory()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        const QString renamed = m_designs + "/Navy.svxDesign";
+        QVERIFY(QDir().rename(m_design, renamed));
+        QVERIFY(store.moved(m_design, renamed).ok);
+        QVERIFY(TestFiles::write(renamed + "/main.css", "navy\n"));
+        QVERIFY(store.record(renamed, QStringLiteral("Rename")).recorded);
+        QCOMPARE(store.versions(renamed).size(), 2);
+        QVERIFY(store.versions(m_design).isEmpty());
+    }
+
+    void deletedFileComesBack()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        const QByteArray css = TestFiles::read(m_design + "/main.css");
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(QFile::remove(m_design + "/main.css"));
+        QVERIFY(store.record(m_design, QStringLiteral("Delete")).recorded);
+        const QList<Store::Version> versions = store.versions(m_design, "main.css");
+        QCOMPARE(versions.size(), 2);
+        QCOMPARE(versions[0].changes.value(0).kind, Store::ChangeKind::Removed);
+        QVERIFY(store.restoreFile(m_design, versions[1].id, "main.css").ok);
+        QCOMPARE(TestFiles::read(m_design + "/main.css"), css);
+    }
+
+    void deletedDesignComesBack()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        const QStringList before = TestFiles::snapshot(m_design);
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(QDir(m_design).removeRecursively());
+        const QList<Store::Version> versions = store.versions(m_design);
+        QCOMPARE(versions.size(), 1);
+        for (const QByteArray &file : store.files(m_design, versions[0].id))
+            QVERIFY(store.restoreFile(m_design, versions[0].id, file).ok);
+        QCOMPARE(TestFiles::snapshot(m_design), before);
+    }
+
+    void restoreDesignPutsEveryFileBack()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        QVERIFY(TestFiles::write(m_design + "/sub/b.txt", "b\n"));
+        const QStringList before = TestFiles::snapshot(m_design);
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        const QByteArray first = store.versions(m_design)[0].id;
+        QVERIFY(TestFiles::write(m_design + "/main.css", "changed\n"));
+        QVERIFY(QFile::remove(m_design + "/sub/b.txt"));
+        QVERIFY(TestFiles::write(m_design + "/c.txt", "c\n"));
+        QVERIFY(store.record(m_design, QStringLiteral("Replace All")).recorded);
+        QList<QByteArray> added;
+        QVERIFY(store.restoreDesign(m_design, first, &added).ok);
+        QCOMPARE(added, QList<QByteArray> { "c.txt" });
+        QVERIFY(QFile::remove(m_design + "/c.txt"));
+        QCOMPARE(TestFiles::snapshot(m_design), before);
+    }
+
+    void storeIsNeverInsideADesign()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        const QStringList before = TestFiles::snapshot(m_design);
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        QCOMPARE(TestFiles::snapshot(m_design), before);
+        const QString repository = store.repositoryOf(m_design);
+        QVERIFY(QFileInfo(repository).isDir());
+        QVERIFY(!repository.startsWith(m_designs));
+
+        // A copy (a duplicate, a saved copy) carries no history; a duplicate
+        // starts its own and knows where it came from.
+        const QString copy = m_designs + "/Blue copy.svxDesign";
+        QVERIFY(TreeCopy::copyItem(m_design, copy).ok);
+        QCOMPARE(TestFiles::snapshot(copy), before);
+        QVERIFY(store.versions(copy).isEmpty());
+        QVERIFY(store.recordCopy(m_design, copy, QStringLiteral("Duplicate")).recorded);
+        QCOMPARE(TestFiles::snapshot(copy), before);
+        QCOMPARE(store.origin(copy), m_design);
+        QCOMPARE(store.versions(copy).size(), 1);
+        QVERIFY(store.repositoryOf(copy) != repository);
+        QVERIFY(store.origin(m_design).isEmpty());
+    }
+
+    void sizeLimitDropsTheOldestFirst()
+    {
+        Store store(HistoryFixtures::storeFolder());
+        const qint64 picture = 256 << 10;
+        store.setSizeLimit(picture * 3 + (64 << 10));
+        const QString path = m_design + "/images/photo.png";
+        for (quint32 round = 0; round < 6; ++round) {
+            QVERIFY(TestFiles::write(path, HistoryFixtures::noise(picture, round)));
+            QVERIFY(store.record(m_design, QStringLiteral("Replace %1").arg(round)).recorded);
+        }
+        QVERIFY(store.size() <= picture * 3 + (64 << 10));
+        const QList<Store::Version> versions = store.versions(m_design);
+        QVERIFY(versions.size() >= 2);
+        QVERIFY(versions.size() < 6);
+        // The newest versions stay, in order, each whole.
+        for (int at = 0; at < versions.size(); ++at) {
+            QCOMPARE(versions[at].who, QStringLiteral("Replace %1").arg(5 - at));
+            QCOMPARE(store.content(m_design, versions[at].id, "images/photo.png")->bytes,
+                HistoryFixtures::noise(picture, quint32(5 - at)));
+        }
+        // And recording goes on after a drop.
+        QVERIFY(TestFiles::write(path, "small"));
+        QVERIFY(store.record(m_design, QStringLiteral("Replace 6")).recorded);
+        QCOMPARE(store.versions(m_design).first().who, QStringLiteral("Replace 6"));
+    }
+
+    void specialFilesAreNeverOpened()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        QVERIFY(::mkfifo(QFile::encodeName(m_design + "/pipe").constData(), 0600) == 0);
+        // Opening the FIFO would wait for a writer for ever.
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(!store.files(m_design, store.versions(m_design)[0].id).contains("pipe"));
+        QVERIFY(store.files(m_design, store.versions(m_design)[0].id).contains("main.css"));
+    }
+
+private:
+    QString m_designs;
+    QString m_design;
+};
+
+QTEST_GUILESS_MAIN(HistoryStoreTest)
+#include "tst_historystore.moc"
