@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QThreadPool>
@@ -157,6 +158,49 @@ void noticeOutsideChanges(const QString &path)
         if (QFileInfo(design).isDir())
             recordNow(design, anotherProgram());
     });
+}
+
+void afterRecordings(const std::function<void()> &work)
+{
+    inBackground(work);
+}
+
+static QString restoreCommand()
+{
+    return QCoreApplication::translate("ChangeRecorder", "Restore");
+}
+
+bool restoreFile(const QString &design, const QByteArray &version, const QByteArray &file, QString *error)
+{
+    beforeChange(design, restoreCommand());
+    const HistoryStore::Result result = currentStore()->restoreFile(design, version, file);
+    if (!result.ok) {
+        *error = result.error;
+        return false;
+    }
+    afterChange(design, restoreCommand());
+    return true;
+}
+
+bool restoreDesign(const QString &design, const QByteArray &version, QStringList *added, QString *error)
+{
+    // The design's last version must be what it holds now.
+    waitForRecordings();
+    const HistoryStore::Result recorded = currentStore()->record(design, anotherProgram());
+    if (!recorded.ok) {
+        *error = recorded.error;
+        return false;
+    }
+    QList<QByteArray> addedFiles;
+    const HistoryStore::Result result = currentStore()->restoreDesign(design, version, &addedFiles);
+    if (!result.ok) {
+        *error = result.error;
+        return false;
+    }
+    for (const QByteArray &file : addedFiles)
+        added->append(design + QLatin1Char('/') + QFile::decodeName(file));
+    afterChange(design, restoreCommand());
+    return true;
 }
 
 void waitForRecordings()

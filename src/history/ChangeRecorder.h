@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,6 +36,18 @@ void noticeOutsideChanges(const QString &path);
 
 // Waits for the recordings under way.
 void waitForRecordings();
+// Runs work on the recordings' worker once those asked for so far are done
+// (to read a history that is up to date without waiting for it).
+void afterRecordings(const std::function<void()> &work);
+
+// Puts file (a path inside the design, as the file system's bytes) of
+// design back as it was in version; the state it replaces and the restored
+// one are recorded.
+bool restoreFile(const QString &design, const QByteArray &version, const QByteArray &file, QString *error);
+// Puts every file of design back as it was in version, the same way; the
+// files added since then are given (their full paths) in added, for the
+// caller to move to the trash.
+bool restoreDesign(const QString &design, const QByteArray &version, QStringList *added, QString *error);
 
 // The store in use (by default the one in the user's state folder).
 std::shared_ptr<const HistoryStore> store();

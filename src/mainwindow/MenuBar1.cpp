@@ -27,6 +27,7 @@ MenuBar1::MenuBar1(QWidget *parent)
     FileAboutKestrelbox->setMenuRole(QAction::AboutRole);
     FileSaveAs = addItem(file, QStringLiteral("FileSaveAs"), tr("Save Copy of Theme..."), {}, false);
     FileSaveItemAs = addItem(file, QStringLiteral("FileSaveItemAs"), tr("Save Item As..."), {}, false);
+    FileHistory = addItem(file, QStringLiteral("FileHistory"), tr("History…"), {}, true);
 
     QMenu *edit = addNamedMenu(QStringLiteral("EditMenu"), tr("Edit"));
     EditUndo = addItem(edit, QStringLiteral("EditUndo"), tr("Undo"), QKeySequence::Undo, false);

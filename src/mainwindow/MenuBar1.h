@@ -20,6 +20,7 @@ public:
     QAction *FileAboutKestrelbox = nullptr;
     QAction *FileSaveAs = nullptr;
     QAction *FileSaveItemAs = nullptr;
+    QAction *FileHistory = nullptr;
     QAction *EditUndo = nullptr;
     QAction *EditRedo = nullptr;
     QAction *EditCut = nullptr;

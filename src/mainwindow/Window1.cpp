@@ -2,6 +2,7 @@
 
 #include "designs/FileLister.h"
 #include "designs/rules/Classification.h"
+#include "historyview/HistoryWindow.h"
 #include "mainwindow/AnchoredLayout.h"
 #include "mainwindow/BackdropCanvas.h"
 #include "mainwindow/Captions.h"
@@ -177,6 +178,12 @@ void Window1::connectCommands()
         [this] { runLater([this](const Selection &given) { m_operations->_FileSaveAs_Action(given); }); });
     connect(m_menuBar->FileSaveItemAs, &QAction::triggered, this, [this] {
         runLater([this](const Selection &given) { m_operations->_FileSaveItemAs_Action(given); });
+    });
+    connect(m_menuBar->FileHistory, &QAction::triggered, this, [this] {
+        runLater([this](const Selection &given) {
+            if (given.hasRow() && given.problem.isEmpty() && !given.path.isEmpty())
+                HistoryWindow::open(given.path, this);
+        });
     });
     connect(m_menuBar->EditCopy, &QAction::triggered, this, &Window1::_EditCopy_Action);
     connect(m_menuBar->EditSelectAll, &QAction::triggered, this, &Window1::_EditSelectAll_Action);

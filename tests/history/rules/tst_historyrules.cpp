@@ -1,8 +1,10 @@
 #include "history/rules/DesignMap.h"
+#include "history/rules/LineDiff.h"
 #include "history/rules/PruneChoice.h"
 #include "history/rules/StoreLocation.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +57,91 @@ private Q_SLOTS:
         }
         const std::vector<int> chosen = PruneChoice::versionsToDrop(parsed, sizes, 0, limit);
         QCOMPARE(QList<int>(chosen.begin(), chosen.end()), dropped);
+    }
+
+    void lineDiff_data()
+    {
+        // Texts as one letter a line; blocks as "leftStart+leftCount>rightStart+rightCount".
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QStringList>("blocks");
+        QTest::newRow("the same") << "abc"
+                                  << "abc" << QStringList {};
+        QTest::newRow("both empty") << ""
+                                    << "" << QStringList {};
+        QTest::newRow("one line changed") << "abc"
+                                          << "aXc" << QStringList { "1+1>1+1" };
+        QTest::newRow("a line added") << "ac"
+                                      << "abc" << QStringList { "1+0>1+1" };
+        QTest::newRow("a line removed") << "abc"
+                                        << "ac" << QStringList { "1+1>1+0" };
+        QTest::newRow("lines added at the end") << "ab"
+                                                << "abcd" << QStringList { "2+0>2+2" };
+        QTest::newRow("all new") << ""
+                                 << "xy" << QStringList { "0+0>0+2" };
+        QTest::newRow("all gone") << "xy"
+                                  << "" << QStringList { "0+2>0+0" };
+        QTest::newRow("two blocks apart") << "abcdefg"
+                                          << "aXcdeYg" << QStringList { "1+1>1+1", "5+1>5+1" };
+        QTest::newRow("repeated lines") << "abab"
+                                        << "bab" << QStringList { "0+1>0+0" };
+    }
+
+    void lineDiff()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(QStringList, blocks);
+        const auto lines = [](const QString &text) {
+            QStringList list;
+            for (const QChar letter : text)
+                list << QString(letter);
+            return list;
+        };
+        QStringList found;
+        for (const LineDiff::Block &block : LineDiff::compare(lines(left), lines(right))) {
+            found << QStringLiteral("%1+%2>%3+%4")
+                         .arg(block.leftStart)
+                         .arg(block.leftCount)
+                         .arg(block.rightStart)
+                         .arg(block.rightCount);
+        }
+        QCOMPARE(found, blocks);
+    }
+
+    void copyingEveryBlockAcrossGivesTheOtherText()
+    {
+        // Texts of a few repeated lines, so that many alignments are possible.
+        QRandomGenerator generator(7);
+        for (int round = 0; round < 200; ++round) {
+            QStringList left;
+            QStringList right;
+            for (int line = int(generator.bounded(30)); line > 0; --line)
+                left << QString::number(generator.bounded(5));
+            for (int line = int(generator.bounded(30)); line > 0; --line)
+                right << QString::number(generator.bounded(5));
+            const std::vector<LineDiff::Block> blocks = LineDiff::compare(left, right);
+            QStringList copied = right;
+            // From the last block back, so the earlier ones stay where they are.
+            for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+                copied = LineDiff::applyBlock(left, copied, *it);
+            QCOMPARE(copied, left);
+            // Lines outside the blocks are the same on both sides, and the
+            // blocks together change no more lines than a whole rewrite.
+            int atLeft = 0;
+            int atRight = 0;
+            int changed = 0;
+            for (const LineDiff::Block &block : blocks) {
+                QCOMPARE(block.leftStart - atLeft, block.rightStart - atRight);
+                QCOMPARE(left.mid(atLeft, block.leftStart - atLeft),
+                    right.mid(atRight, block.rightStart - atRight));
+                atLeft = block.leftStart + block.leftCount;
+                atRight = block.rightStart + block.rightCount;
+                changed += block.leftCount + block.rightCount;
+            }
+            QCOMPARE(left.mid(atLeft), right.mid(atRight));
+            QVERIFY(changed <= left.size() + right.size());
+        }
     }
 
     void designMapKeepsEveryName()

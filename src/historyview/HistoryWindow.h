@@ -1,0 +1,75 @@
+#pragma once
+
+#include "history/HistoryStore.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+
+// File ▸ History…: the versions of a design, or of one file of it, newest
+// first, with when, who and what changed. A version's file shows beside the
+// file as it is now: texts line by line with the changed lines marked,
+// pictures side by side with their sizes. Its buttons put the file, or the
+// whole design, back as the version had it. The history is read and
+// compared away from the window's thread.
+class HistoryWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The history of path: a design folder, or an item inside one. Says so
+    // and opens nothing when path is in no design.
+    static HistoryWindow *open(const QString &path, QWidget *parent);
+
+    HistoryWindow(const QString &design, const QByteArray &file, QWidget *parent);
+
+    QString design() const { return m_design; }
+    // The versions shown, once read.
+    const QList<HistoryStore::Version> &versions() const { return m_versions; }
+    bool isLoaded() const { return m_loaded; }
+    // Whether the comparison of the selected version is on show.
+    bool isCompared() const { return m_compared; }
+
+Q_SIGNALS:
+    void loaded();
+    void compared();
+    // A restore changed files of the design.
+    void restored(const QString &design);
+
+private:
+    void reload();
+    void showVersions(const QList<HistoryStore::Version> &versions);
+    void versionSelected();
+    void fileSelected();
+    void restoreFile();
+    void restoreDesign();
+    QByteArray selectedVersion() const;
+    QByteArray selectedFile() const;
+
+    QString m_design;
+    QByteArray m_file; // empty for the whole design
+    QList<HistoryStore::Version> m_versions;
+    bool m_loaded = false;
+    bool m_compared = false;
+    int m_comparison = 0; // the latest comparison asked for
+
+    QTreeWidget *m_list = nullptr;
+    QListWidget *m_files = nullptr;
+    QStackedWidget *m_sides = nullptr;
+    QPlainTextEdit *m_old = nullptr;
+    QPlainTextEdit *m_current = nullptr;
+    QLabel *m_oldPicture = nullptr;
+    QLabel *m_currentPicture = nullptr;
+    QLabel *m_oldCaption = nullptr;
+    QLabel *m_currentCaption = nullptr;
+    QPushButton *m_restoreFile = nullptr;
+    QPushButton *m_restoreDesign = nullptr;
+};
