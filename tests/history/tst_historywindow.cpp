@@ -1,0 +1,171 @@
+#include "HistoryFixtures.h"
+#include "MainWindowFixture.h"
+#include "SampleDesigns.h"
+#include "ScriptedDialogs.h"
+#include "TestFiles.h"
+#include "history/ChangeRecorder.h"
+#include "history/HistoryStore.h"
+#include "historyview/HistoryWindow.h"
+#include "mainwindow/MenuBar1.h"
+#include "mainwindow/Window1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+// File ▸ History… on the real window: the text view's write-back is
+// recorded under its name, with the state it replaced; the window lists the
+// versions newest first, compares one with the file as it is, and restores it,
+// the restore being a version of its own. A change made by another program
+// is recorded as such.
+class HistoryWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        ChangeRecorder::waitForRecordings();
+        QDir(HistoryFixtures::storeFolder()).removeRecursively();
+        QVERIFY(SampleDesigns::makeEditingDesigns());
+        QVERIFY(m_window.openAfresh(m_dialogs));
+        m_css = MainWindowFixture::userFile(QStringLiteral("main.css"));
+        m_design = ChangeRecorder::designHolding(m_css);
+        QVERIFY(!m_design.isEmpty());
+    }
+
+    void cleanup()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<HistoryWindow *>(widget))
+                widget->close();
+        }
+        m_window.close();
+        ChangeRecorder::waitForRecordings();
+    }
+
+    void writeBackIsRecordedAndRestored()
+    {
+        const QByteArray original = TestFiles::read(m_css);
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+        m_window.type("X");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
+        const QByteArray edited = TestFiles::read(m_css);
+        // The view writes its tabs as spaces: the file changed beyond the X.
+        QVERIFY(edited.startsWith("Xbody {"));
+        QVERIFY(edited != original);
+
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+        HistoryWindow *history = openHistory();
+        QVERIFY(history);
+        QTRY_VERIFY(history->isLoaded());
+        QCOMPARE(whoList(history),
+            (QStringList { QStringLiteral("Text Edit"), ChangeRecorder::anotherProgram() }));
+
+        // The older version beside the file as it is, the changed line marked.
+        auto *versions = history->findChild<QTreeWidget *>(QStringLiteral("HistoryVersions"));
+        QVERIFY(versions);
+        versions->setCurrentItem(versions->topLevelItem(1));
+        QTRY_VERIFY(history->isCompared());
+        auto *old = history->findChild<QPlainTextEdit *>(QStringLiteral("HistoryOldText"));
+        auto *current = history->findChild<QPlainTextEdit *>(QStringLiteral("HistoryCurrentText"));
+        QVERIFY(old && current);
+        QVERIFY(old->toPlainText().startsWith(QStringLiteral("body {")));
+        QVERIFY(current->toPlainText().startsWith(QStringLiteral("Xbody {")));
+        // Both changed lines are marked on each side: the X, and the tab
+        // written as spaces.
+        for (const QPlainTextEdit *side : { old, current }) {
+            QList<int> marked;
+            for (const QTextEdit::ExtraSelection &mark : side->extraSelections())
+                marked << mark.cursor.block().blockNumber();
+            QCOMPARE(marked, (QList<int> { 0, 1 }));
+        }
+
+        auto *restore = history->findChild<QPushButton *>(QStringLiteral("RestoreFile"));
+        QVERIFY(restore && restore->isEnabled());
+        restore->click();
+        QCOMPARE(TestFiles::read(m_css), original);
+        QTRY_VERIFY(history->isLoaded());
+        QTRY_COMPARE(whoList(history).value(0), QStringLiteral("Restore"));
+        QVERIFY(m_dialogs.messages().isEmpty());
+    }
+
+    void anotherProgramsChangeIsRecordedAsSuch()
+    {
+        QVERIFY(ChangeRecorder::store()->record(m_design, QStringLiteral("Text Edit")).recorded);
+        QVERIFY(TestFiles::write(m_css, "p { margin: 0; }\n"));
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+        HistoryWindow *history = openHistory();
+        QVERIFY(history);
+        QTRY_VERIFY(history->isLoaded());
+        QCOMPARE(whoList(history),
+            (QStringList { ChangeRecorder::anotherProgram(), QStringLiteral("Text Edit") }));
+    }
+
+    void pictureVersionsShowTheirSizes()
+    {
+        const QString banner = QFileInfo(m_css).absolutePath() + QStringLiteral("/banner.png");
+        QVERIFY(ChangeRecorder::store()->record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(TestFiles::writePicture(banner, QSize(30, 20)));
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/banner.png"));
+        HistoryWindow *history = openHistory();
+        QVERIFY(history);
+        QTRY_VERIFY(history->isLoaded());
+        QCOMPARE(history->versions().size(), 2);
+        auto *versions = history->findChild<QTreeWidget *>(QStringLiteral("HistoryVersions"));
+        versions->setCurrentItem(versions->topLevelItem(1));
+        QTRY_VERIFY(history->isCompared());
+        QVERIFY(history->findChild<QLabel *>(QStringLiteral("HistoryOldCaption"))
+                    ->text()
+                    .contains(QStringLiteral("1200 × 400")));
+        QVERIFY(history->findChild<QLabel *>(QStringLiteral("HistoryCurrentCaption"))
+                    ->text()
+                    .contains(QStringLiteral("30 × 20")));
+    }
+
+    void anItemOutsideEveryDesignHasNoHistory()
+    {
+        QVERIFY(!HistoryWindow::open(QDir::homePath(), m_window.window()));
+        QCOMPARE(m_dialogs.messages().size(), 1);
+    }
+
+private:
+    // The window File ▸ History… opens for the selection; none when it did not open.
+    HistoryWindow *openHistory()
+    {
+        m_window->menus()->FileHistory->trigger();
+        if (!QTest::qWaitFor([] { return findHistory() != nullptr; }, 10000))
+            return nullptr;
+        return findHistory();
+    }
+
+    static HistoryWindow *findHistory()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *history = qobject_cast<HistoryWindow *>(widget); history && history->isVisible())
+                return history;
+        }
+        return nullptr;
+    }
+
+    static QStringList whoList(const HistoryWindow *history)
+    {
+        QStringList who;
+        for (const HistoryStore::Version &version : history->versions())
+            who << version.who;
+        return who;
+    }
+
+    ScriptedDialogs m_dialogs;
+    MainWindowFixture m_window;
+    QString m_css;
+    QString m_design;
+};
+
+QTEST_MAIN(HistoryWindowTest)
+#include "tst_historywindow.moc"
