@@ -1,5 +1,6 @@
 #include "history/ChangeRecorder.h"
 
+#include "history/FileUndo.h"
 #include "history/HistoryStore.h"
 #include "history/rules/StoreLocation.h"
 #include "operations/rules/ItemNames.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QThreadPool>
 
@@ -23,6 +25,8 @@ struct Recorder {
     std::function<void(const QString &)> notice;
     std::atomic<bool> enabled { true };
     std::atomic<bool> failureSaid { false };
+    // The version each design had before the command under way changed it.
+    QHash<QString, QByteArray> before;
     // One worker: recordings happen in the order they were asked for.
     QThreadPool *pool = nullptr;
 };
@@ -116,6 +120,27 @@ void beforeChange(const QString &path, const QString &command)
     // records its own changes as it makes them, so anything new is another
     // program's.
     recordNow(design, anotherProgram());
+    const QByteArray version = currentStore()->newestVersion(design);
+    Recorder &state = recorder();
+    const QMutexLocker guard(&state.mutex);
+    state.before.insert(design, version);
+}
+
+void commandDone(const QString &before, const QString &after, const QString &command)
+{
+    const QString design = designHolding(before);
+    if (design.isEmpty())
+        return;
+    QByteArray version;
+    {
+        Recorder &state = recorder();
+        const QMutexLocker guard(&state.mutex);
+        version = state.before.take(design);
+    }
+    if (version.isEmpty())
+        return;
+    const QString designAfter = after.isEmpty() ? design : designHolding(after);
+    FileUndo::push({ command, design, designAfter.isEmpty() ? design : designAfter, version, false });
 }
 
 void afterChange(const QString &path, const QString &command)
@@ -142,6 +167,7 @@ void duplicated(const QString &source, const QString &copy, const QString &comma
 {
     if (!recorder().enabled)
         return;
+    FileUndo::push({ command, source, copy, {}, true });
     inBackground([source, copy, command] {
         const HistoryStore::Result result = currentStore()->recordCopy(source, copy, command);
         if (!result.ok)
@@ -179,10 +205,12 @@ bool restoreFile(const QString &design, const QByteArray &version, const QByteAr
         return false;
     }
     afterChange(design, restoreCommand());
+    commandDone(design, design, restoreCommand());
     return true;
 }
 
-bool restoreDesign(const QString &design, const QByteArray &version, QStringList *added, QString *error)
+bool restoreDesign(
+    const QString &design, const QByteArray &version, QStringList *added, QString *error, bool asCommand)
 {
     // The design's last version must be what it holds now.
     waitForRecordings();
@@ -190,6 +218,11 @@ bool restoreDesign(const QString &design, const QByteArray &version, QStringList
     if (!recorded.ok) {
         *error = recorded.error;
         return false;
+    }
+    if (asCommand) {
+        Recorder &state = recorder();
+        const QMutexLocker guard(&state.mutex);
+        state.before.insert(design, currentStore()->newestVersion(design));
     }
     QList<QByteArray> addedFiles;
     const HistoryStore::Result result = currentStore()->restoreDesign(design, version, &addedFiles);
@@ -200,6 +233,8 @@ bool restoreDesign(const QString &design, const QByteArray &version, QStringList
     for (const QByteArray &file : addedFiles)
         added->append(design + QLatin1Char('/') + QFile::decodeName(file));
     afterChange(design, restoreCommand());
+    if (asCommand)
+        commandDone(design, design, restoreCommand());
     return true;
 }
 

@@ -26,6 +26,10 @@ QString designHolding(const QString &path);
 void beforeChange(const QString &path, const QString &command);
 // Records, in the background, the design holding path after command changed it.
 void afterChange(const QString &path, const QString &command);
+// A file command that Edit ▸ Undo can take back has ended: it acted on
+// before (recorded by beforeChange), and its item is now at after (empty
+// when it is gone).
+void commandDone(const QString &before, const QString &after, const QString &command);
 // A design was renamed or moved from from to to: its history goes with it.
 void moved(const QString &from, const QString &to);
 // copy was made from source: its history starts, in the background.
@@ -47,7 +51,9 @@ bool restoreFile(const QString &design, const QByteArray &version, const QByteAr
 // Puts every file of design back as it was in version, the same way; the
 // files added since then are given (their full paths) in added, for the
 // caller to move to the trash.
-bool restoreDesign(const QString &design, const QByteArray &version, QStringList *added, QString *error);
+// asCommand: the restore is one of the commands Undo takes back.
+bool restoreDesign(const QString &design, const QByteArray &version, QStringList *added, QString *error,
+    bool asCommand = true);
 
 // The store in use (by default the one in the user's state folder).
 std::shared_ptr<const HistoryStore> store();

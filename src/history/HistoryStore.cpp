@@ -163,6 +163,32 @@ qint64 folderSize(const QString &folder)
     return total;
 }
 
+constexpr char foldersHeading[] = "\nEmpty folders:\n";
+
+QByteArray foldersText(const QList<QByteArray> &folders)
+{
+    if (folders.isEmpty())
+        return {};
+    QByteArray text = foldersHeading;
+    for (const QByteArray &folder : folders)
+        text += folder.toPercentEncoding("/") + '\n';
+    return text;
+}
+
+QList<QByteArray> foldersOf(const git_commit *commit)
+{
+    QList<QByteArray> folders;
+    const QByteArray message = commit ? QByteArray(git_commit_message(commit)) : QByteArray();
+    const qsizetype at = message.indexOf(foldersHeading);
+    if (at < 0)
+        return folders;
+    for (const QByteArray &line : message.mid(at + qsizetype(sizeof foldersHeading) - 1).split('\n')) {
+        if (!line.isEmpty())
+            folders.append(QByteArray::fromPercentEncoding(line));
+    }
+    return folders;
+}
+
 HistoryStore::Result recordHeld(const QString &folder, const QByteArray &id, const QByteArray &design,
     const QString &who, qint64 sizeLimit)
 {
@@ -176,11 +202,15 @@ HistoryStore::Result recordHeld(const QString &folder, const QByteArray &id, con
     if (!index)
         return failed(lastError());
     git_oid tree;
-    if (!SnapshotIndex::writeTree(repository.get(), index.get(), design, &tree, nullptr, &error))
+    SnapshotIndex::Totals totals;
+    if (!SnapshotIndex::writeTree(repository.get(), index.get(), design, &tree, &totals, &error))
         return failed(error);
     const Commit head = headCommit(repository.get());
+    // A tree holds no empty folder: they are listed after the message.
+    const QByteArray folders = foldersText(totals.emptyFolders);
     HistoryStore::Result result;
-    if (!head || !git_oid_equal(git_commit_tree_id(head.get()), &tree)) {
+    if (!head || !git_oid_equal(git_commit_tree_id(head.get()), &tree)
+        || foldersOf(head.get()) != totals.emptyFolders) {
         git_signature *rawSignature = nullptr;
         const QDateTime now = QDateTime::currentDateTime();
         if (git_signature_new(&rawSignature, "Kestrelbox", "kestrelbox@localhost", now.toSecsSinceEpoch(),
@@ -194,7 +224,7 @@ HistoryStore::Result recordHeld(const QString &folder, const QByteArray &id, con
         const Tree treeObject(rawTree);
         const git_commit *parents[] = { head.get() };
         git_oid made;
-        const QByteArray message = who.toUtf8() + '\n';
+        const QByteArray message = who.toUtf8() + '\n' + folders;
         if (git_commit_create(&made, repository.get(), "HEAD", signature.get(), signature.get(), "UTF-8",
                 message.constData(), treeObject.get(), head ? 1 : 0, parents)
             != 0)
@@ -396,6 +426,25 @@ std::optional<HistoryStore::Content> HistoryStore::content(
     return content;
 }
 
+QList<QByteArray> HistoryStore::emptyFolders(const QString &design, const QByteArray &version) const
+{
+    const QString repositoryPath = repositoryOf(design);
+    const Repository repository
+        = repositoryPath.isEmpty() ? Repository() : openRepository(repositoryPath, false, nullptr);
+    return repository ? foldersOf(commitNamed(repository.get(), version).get()) : QList<QByteArray>();
+}
+
+QByteArray HistoryStore::newestVersion(const QString &design) const
+{
+    const QString repositoryPath = repositoryOf(design);
+    const Repository repository
+        = repositoryPath.isEmpty() ? Repository() : openRepository(repositoryPath, false, nullptr);
+    git_oid id;
+    if (!repository || git_reference_name_to_id(&id, repository.get(), "HEAD") != 0)
+        return {};
+    return hex(id);
+}
+
 namespace {
 
 int listBlob(const char *root, const git_tree_entry *entry, void *payload)
@@ -458,6 +507,8 @@ HistoryStore::Result HistoryStore::restoreDesign(
         if (!placed.ok)
             return placed;
     }
+    for (const QByteArray &folder : foldersOf(commitNamed(repository.get(), version).get()))
+        QDir().mkpath(QFile::decodeName(native(design) + '/' + folder));
     return {};
 }
 

@@ -66,6 +66,10 @@ public:
     QList<Version> versions(const QString &design, const QByteArray &file = {}) const;
     std::optional<Content> content(
         const QString &design, const QByteArray &version, const QByteArray &file) const;
+    // The folders with nothing in them that design had in version.
+    QList<QByteArray> emptyFolders(const QString &design, const QByteArray &version) const;
+    // The id of design's newest version; empty when it has none.
+    QByteArray newestVersion(const QString &design) const;
     // The files of design in version.
     QList<QByteArray> files(const QString &design, const QByteArray &version) const;
     // The design design was duplicated from, where it is now; empty when none is known.

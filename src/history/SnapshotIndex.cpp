@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -106,8 +107,11 @@ bool writeTree(git_repository *repository, git_index *index, const QByteArray &d
             Frame below;
             below.fd.reset(FolderWalk::openFolder(frame.fd.get(), name.constData()));
             below.prefix = path + '/';
-            if (below.fd.isValid() && FolderWalk::readEntries(below.fd.get(), below.names))
+            if (below.fd.isValid() && FolderWalk::readEntries(below.fd.get(), below.names)) {
+                if (below.names.empty() && totals)
+                    totals->emptyFolders.append(path);
                 frames.push_back(std::move(below));
+            }
             continue;
         }
         uint32_t mode = 0;
@@ -171,6 +175,8 @@ bool writeTree(git_repository *repository, git_index *index, const QByteArray &d
     for (const QByteArray &path : gone)
         git_index_remove_bypath(index, path.constData());
 
+    if (totals)
+        std::sort(totals->emptyFolders.begin(), totals->emptyFolders.end());
     if (git_index_write_tree_to(tree, index, repository) != 0) {
         *error = GitHandles::lastError();
         return false;

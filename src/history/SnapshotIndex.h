@@ -3,6 +3,7 @@
 #include <git2.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Turns a design folder into a tree of the history's store. The index beside
@@ -19,6 +20,8 @@ constexpr qint64 largestFile = qint64(256) << 20;
 struct Totals {
     qint64 filesRead = 0; // files whose content was read this time
     qint64 bytesRead = 0;
+    // Folders with nothing in them, which a tree cannot hold, sorted.
+    QList<QByteArray> emptyFolders;
 };
 
 // Updates index from the folder at design (the file system's bytes) and

@@ -190,6 +190,7 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const
     outcome.replaced = true;
     outcome.backupPath = backupPath;
     ChangeRecorder::afterChange(oldPath, tr("Replace"));
+    ChangeRecorder::commandDone(oldPath, oldPath, tr("Replace"));
     return outcome;
 }
 

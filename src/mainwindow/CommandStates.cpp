@@ -1,5 +1,6 @@
 #include "mainwindow/CommandStates.h"
 
+#include "history/FileUndo.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
 #include "textview/TextViewSettings.h"
@@ -37,10 +38,25 @@ void CommandStates::setMenus(const Classification::MenuStates &states, const Tex
 
 void CommandStates::setEditItems(const TextSide::EditState &edit)
 {
-    m_menus.EditUndo->setEnabled(edit.canUndo);
-    m_menus.EditRedo->setEnabled(edit.canRedo);
+    // The text view's own undo while it has the focus (or nothing else can
+    // be undone); the file commands' otherwise, by name.
+    const QString fileUndo = FileUndo::undoName();
+    const QString fileRedo = FileUndo::redoName();
+    const bool textUndo = textUndoFirst(edit, false);
+    const bool textRedo = textUndoFirst(edit, true);
+    m_menus.EditUndo->setEnabled(textUndo ? edit.canUndo : !fileUndo.isEmpty());
+    m_menus.EditUndo->setText(textUndo || fileUndo.isEmpty() ? tr("Undo") : tr("Undo %1").arg(fileUndo));
+    m_menus.EditRedo->setEnabled(textRedo ? edit.canRedo : !fileRedo.isEmpty());
+    m_menus.EditRedo->setText(textRedo || fileRedo.isEmpty() ? tr("Redo") : tr("Redo %1").arg(fileRedo));
     m_menus.EditCut->setEnabled(edit.hasSelection);
     m_menus.EditGoToLine->setEnabled(edit.shown);
+}
+
+bool CommandStates::textUndoFirst(const TextSide::EditState &edit, bool redo)
+{
+    const bool textCan = redo ? edit.canRedo : edit.canUndo;
+    const QString file = redo ? FileUndo::redoName() : FileUndo::undoName();
+    return (textCan && edit.focused) || file.isEmpty();
 }
 
 void CommandStates::showViewSettings(const TextViewSettings &settings)

@@ -4,6 +4,8 @@
 #include "designs/rules/ToolbarStates.h"
 #include "mainwindow/TextSide.h"
 
+#include <QCoreApplication>
+
 class MenuBar1;
 class Toolbar1;
 struct TextViewSettings;
@@ -14,6 +16,8 @@ struct TextViewSettings;
 // the selection and the text view in one pass.
 class CommandStates
 {
+    Q_DECLARE_TR_FUNCTIONS(CommandStates)
+
 public:
     CommandStates(MenuBar1 &menus, Toolbar1 &toolbar);
 
@@ -23,8 +27,13 @@ public:
     // The menu items only the main window enables; every other item goes back
     // to being enabled by itself.
     void setMenus(const Classification::MenuStates &states, const TextSide::EditState &edit);
-    // Undo, Redo, Cut and Go to Line follow the text view.
+    // Undo, Redo, Cut and Go to Line follow the text view; Undo and Redo
+    // name the file command they would take back or do again instead.
     void setEditItems(const TextSide::EditState &edit);
+    // Whether Undo (or Redo) goes to the text view rather than to the file
+    // commands: while the view has the focus and can, or when no file
+    // command can.
+    static bool textUndoFirst(const TextSide::EditState &edit, bool redo);
     // The View menu's check marks.
     void showViewSettings(const TextViewSettings &settings);
 

@@ -157,6 +157,7 @@ TextSide::EditState TextSide::editState() const
     state.canUndo = state.editable && m_view->document()->isUndoAvailable();
     state.canRedo = state.editable && m_view->document()->isRedoAvailable();
     state.hasSelection = state.editable && m_view->textCursor().hasSelection();
+    state.focused = m_view->hasFocus();
     return state;
 }
 

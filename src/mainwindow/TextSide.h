@@ -70,6 +70,7 @@ public:
         bool canUndo = false;
         bool canRedo = false;
         bool hasSelection = false;
+        bool focused = false; // the view has the keyboard focus
     };
     EditState editState() const;
 

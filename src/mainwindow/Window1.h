@@ -138,6 +138,8 @@ public:
     bool _EditFind_Action();
     bool _EditUndo_Action();
     bool _EditRedo_Action();
+    // Takes the last file command back, or does it again.
+    void fileUndo(bool redo);
     bool _EditCut_Action();
     bool _EditGoToLine_Action();
     void _FileSaveAs_Action();

@@ -5,6 +5,8 @@
 
 #include "designs/FileLister.h"
 #include "designs/rules/PictureCheck.h"
+#include "history/FileUndo.h"
+#include "mainwindow/CommandStates.h"
 #include "mainwindow/DesignLists.h"
 #include "mainwindow/ItemView.h"
 #include "mainwindow/PictureCommands.h"
@@ -12,10 +14,13 @@
 #include "mainwindow/TextSide.h"
 #include "mainwindow/Toolbar1.h"
 #include "operations/DesignOperations.h"
+#include "platform/Dialogs.h"
+#include "platform/FinderScripts.h"
 #include "textview/TextView.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 
 void Window1::replaceImage(const Selection &selection)
@@ -59,14 +64,44 @@ bool Window1::_EditSelectAll_Action()
 
 bool Window1::_EditUndo_Action()
 {
-    m_text->undo();
+    if (CommandStates::textUndoFirst(m_text->editState(), false))
+        m_text->undo();
+    else
+        fileUndo(false);
     return true;
 }
 
 bool Window1::_EditRedo_Action()
 {
-    m_text->redo();
+    if (CommandStates::textUndoFirst(m_text->editState(), true))
+        m_text->redo();
+    else
+        fileUndo(true);
     return true;
+}
+
+void Window1::fileUndo(bool redo)
+{
+    // Edits of a file the command puts back go to it first, so that it is
+    // recorded as the user left it.
+    if (!releaseEdits())
+        return;
+    QStringList toTrash;
+    QString error;
+    const QString command = redo ? FileUndo::redoName() : FileUndo::undoName();
+    const bool done = redo ? FileUndo::redo(&toTrash, &error) : FileUndo::undo(&toTrash, &error);
+    if (!done && !error.isEmpty())
+        dialogs().message(tr("“%1” could not be taken back: %2").arg(command, error));
+    for (const QString &path : std::as_const(toTrash)) {
+        FinderScripts::startTrash(path, this, [this, path](const ScriptResult &result) {
+            if (!result.ok)
+                dialogs().message(tr("“%1” could not be moved to the trash: %2")
+                                      .arg(QDir::toNativeSeparators(path), result.error));
+            refreshDesigns();
+        });
+    }
+    refreshDesigns();
+    Event_EnableMenuItems();
 }
 
 bool Window1::_EditCut_Action()

@@ -205,6 +205,7 @@ void DesignOperations::Delete(const Selection &selection)
             return;
         }
         ChangeRecorder::afterChange(trashed.path, tr("Delete"));
+        ChangeRecorder::commandDone(trashed.path, {}, tr("Delete"));
         trashDone(trashed);
     });
 }
@@ -447,6 +448,7 @@ void DesignOperations::Rename(const Selection &selection)
             dialogs().message(outcome.problem);
     }
     ChangeRecorder::afterChange(target, tr("Rename"));
+    ChangeRecorder::commandDone(selected->path, target, tr("Rename"));
     if (row < 0)
         return;
     list->setCellText(row, 0, finalName);

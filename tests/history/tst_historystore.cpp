@@ -225,13 +225,17 @@ private Q_SLOTS:
     {
         const Store store(HistoryFixtures::storeFolder());
         QVERIFY(TestFiles::write(m_design + "/sub/b.txt", "b\n"));
+        // An empty folder comes back too, though a tree cannot hold it.
+        QVERIFY(QDir().mkpath(m_design + "/fonts"));
         const QStringList before = TestFiles::snapshot(m_design);
         QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
         const QByteArray first = store.versions(m_design)[0].id;
         QVERIFY(TestFiles::write(m_design + "/main.css", "changed\n"));
         QVERIFY(QFile::remove(m_design + "/sub/b.txt"));
         QVERIFY(TestFiles::write(m_design + "/c.txt", "c\n"));
+        QVERIFY(QDir(m_design + "/fonts").removeRecursively());
         QVERIFY(store.record(m_design, QStringLiteral("Replace All")).recorded);
+        QCOMPARE(store.emptyFolders(m_design, first), QList<QByteArray> { "fonts" });
         QList<QByteArray> added;
         QVERIFY(store.restoreDesign(m_design, first, &added).ok);
         QCOMPARE(added, QList<QByteArray> { "c.txt" });

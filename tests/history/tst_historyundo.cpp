@@ -1,0 +1,128 @@
+#include "HistoryFixtures.h"
+#include "MainWindowFixture.h"
+#include "SampleDesigns.h"
+#include "ScriptedDialogs.h"
+#include "TestFiles.h"
+#include "history/ChangeRecorder.h"
+#include "history/FileUndo.h"
+#include "mainwindow/MenuBar1.h"
+#include "mainwindow/Window1.h"
+#include "platform/Paths.h"
+#include "textview/TextView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTest>
+
+// Edit ▸ Undo and Redo of the file commands on the real window and real
+// files: the menu names the command, Undo puts the user's designs back as
+// they were before it, and Redo as the command left them.
+class HistoryUndoTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        ChangeRecorder::waitForRecordings();
+        FileUndo::clear();
+        QDir(HistoryFixtures::storeFolder()).removeRecursively();
+        QVERIFY(SampleDesigns::makeOperationDesigns(true));
+        m_user = Paths::userDesignsFolder();
+        QVERIFY(m_window.open(m_dialogs));
+    }
+
+    void cleanup()
+    {
+        m_window.close();
+        ChangeRecorder::waitForRecordings();
+    }
+
+    void undoAndRedo_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("rename a file") << "Mine.svxDesign/style.css"
+                                       << "Rename"
+                                       << "renamed.css";
+        QTest::newRow("rename the design") << "Mine.svxDesign"
+                                           << "Rename"
+                                           << "Yours";
+        QTest::newRow("delete a file") << "Mine.svxDesign/style.css"
+                                       << "Delete"
+                                       << "";
+        QTest::newRow("delete the design") << "Mine.svxDesign"
+                                           << "Delete"
+                                           << "";
+        QTest::newRow("duplicate the design") << "Mine.svxDesign"
+                                              << "Duplicate"
+                                              << "";
+    }
+
+    void undoAndRedo()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        const QStringList before = TestFiles::snapshot(m_user);
+        QVERIFY(m_window.select(m_window->ListBox2, item));
+        if (command == QLatin1String("Rename"))
+            m_dialogs.answerText(typed);
+        if (command == QLatin1String("Delete"))
+            m_dialogs.answerAlert(AlertButton::Action);
+        m_window->Toolbar11_Action(command);
+        QVERIFY(m_window.waitForCopies());
+        QTRY_VERIFY(TestFiles::snapshot(m_user) != before);
+        ChangeRecorder::waitForRecordings();
+        const QStringList after = TestFiles::snapshot(m_user);
+        QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
+
+        QAction *undo = m_window->menus()->EditUndo;
+        QAction *redo = m_window->menus()->EditRedo;
+        m_window->Event_EnableMenuItems();
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo %1").arg(command));
+        undo->trigger();
+        QTRY_COMPARE(TestFiles::snapshot(m_user), before);
+        ChangeRecorder::waitForRecordings();
+
+        m_window->Event_EnableMenuItems();
+        QVERIFY(redo->isEnabled());
+        QCOMPARE(redo->text(), QStringLiteral("Redo %1").arg(command));
+        redo->trigger();
+        QTRY_COMPARE(TestFiles::snapshot(m_user), after);
+        ChangeRecorder::waitForRecordings();
+        QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
+
+        // And back once more: the redone command is undone like the first time.
+        m_window->Event_EnableMenuItems();
+        QCOMPARE(undo->text(), QStringLiteral("Undo %1").arg(command));
+        undo->trigger();
+        QTRY_COMPARE(TestFiles::snapshot(m_user), before);
+    }
+
+    void textEditsKeepTheViewsOwnUndo()
+    {
+        QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign/style.css")));
+        m_dialogs.answerText(QStringLiteral("renamed.css"));
+        m_window->Toolbar11_Action(QStringLiteral("Rename"));
+        ChangeRecorder::waitForRecordings();
+        QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign/renamed.css")));
+        m_window.type(QStringLiteral("X"));
+        // The view has the focus and something to undo: Undo is its own.
+        m_window->Event_EnableMenuItems();
+        QCOMPARE(m_window->menus()->EditUndo->text(), QStringLiteral("Undo"));
+        m_window->menus()->EditUndo->trigger();
+        QVERIFY(!m_window->EditField1->toPlainText().startsWith(QLatin1Char('X')));
+        QVERIFY(QFileInfo::exists(m_user + QStringLiteral("/Mine.svxDesign/renamed.css")));
+    }
+
+private:
+    ScriptedDialogs m_dialogs;
+    MainWindowFixture m_window;
+    QString m_user;
+};
+
+QTEST_MAIN(HistoryUndoTest)
+#include "tst_historyundo.moc"
