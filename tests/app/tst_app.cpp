@@ -226,9 +226,10 @@ private Q_SLOTS:
         }
         QCOMPARE(seen,
             QStringList({ "FileMenu", "FileQuit", "FilePreferences", "FileAboutKestrelbox", "FileSaveAs",
-                "FileSaveItemAs", "EditMenu", "EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste",
-                "-", "EditSelectAll", "-", "EditFind", "EditGoToLine", "ViewMenu", "ViewSyntaxColouring",
-                "ViewLineNumbers", "ViewSpellChecking", "HelpMenu", "HelpUsersGuide" }));
+                "FileSaveItemAs", "FileHistory", "EditMenu", "EditUndo", "EditRedo", "-", "EditCut",
+                "EditCopy", "EditPaste", "-", "EditSelectAll", "-", "EditFind", "EditGoToLine", "ViewMenu",
+                "ViewSyntaxColouring", "ViewLineNumbers", "ViewSpellChecking", "HelpMenu",
+                "HelpUsersGuide" }));
     }
 
     void menuItemsEnableThemselvesOrWaitForTheWindow_data()
@@ -247,6 +248,8 @@ private Q_SLOTS:
                                    << "Save Copy of Theme..." << QKeySequence() << false;
         QTest::newRow("save item") << "FileSaveItemAs"
                                    << "Save Item As..." << QKeySequence() << false;
+        QTest::newRow("history") << "FileHistory"
+                                 << "History…" << QKeySequence() << true;
         QTest::newRow("undo") << "EditUndo"
                               << "Undo" << QKeySequence(QKeySequence::Undo) << false;
         QTest::newRow("redo") << "EditRedo"

@@ -1,0 +1,129 @@
+// The cost of the designs' history on a design of 3,000 files and 200 MiB,
+// each measured against a baseline of the same run:
+// - writing back a 10 KiB style sheet with the history on, against the same
+//   write with it off (target 1.2 or less);
+// - recording a duplicate's first version, against the copy itself (target:
+//   0.5 or less extra);
+// - listing the versions of a file that has 1,000 of them (target 100 ms);
+// - comparing two 10 MiB style sheets, as the history window does away from
+//   its thread (target 1 s).
+// Prints each figure and ratio.
+
+#include "history/ChangeRecorder.h"
+#include "history/HistoryStore.h"
+#include "historyview/Comparison.h"
+#include "operations/rules/TreeCopy.h"
+#include "platform/rules/AtomicFile.h"
+
+#include "HistoryFixtures.h"
+#include "TestFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int folderCount = 40;
+constexpr int filesPerFolder = 75; // 3,000 files
+constexpr qint64 totalBytes = 200LL * 1024 * 1024;
+constexpr int writes = 20;
+
+void makeDesign(const QString &design)
+{
+    TestFiles::makeDesign(QFileInfo(design).absolutePath(), QFileInfo(design).fileName());
+    const int files = folderCount * filesPerFolder;
+    const qint64 each = totalBytes / files;
+    for (int i = 0; i < files; ++i) {
+        TestFiles::write(QStringLiteral("%1/folder%2/file%3.png").arg(design).arg(i % folderCount).arg(i),
+            HistoryFixtures::noise(each, quint32(i)));
+    }
+}
+
+QByteArray styleSheet(int round)
+{
+    QByteArray text;
+    while (text.size() < 10 * 1024)
+        text += "p.note" + QByteArray::number(round) + " { margin: 0 auto; color: #333; }\n";
+    return text;
+}
+
+double writeBacks(const QString &sheet, bool history)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int round = 0; round < writes; ++round) {
+        if (history)
+            ChangeRecorder::beforeChange(sheet, QStringLiteral("Text Edit"));
+        writeFileAtomically(sheet, styleSheet(round + (history ? 1000 : 0)));
+        if (history)
+            ChangeRecorder::afterChange(sheet, QStringLiteral("Text Edit"));
+    }
+    ChangeRecorder::waitForRecordings();
+    return double(timer.nsecsElapsed()) / 1e6 / writes;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    const QString design = folder.filePath(QStringLiteral("Big.svxDesign"));
+    const QString store = folder.filePath(QStringLiteral("history"));
+    std::printf("Making a design of 3,000 files and 200 MiB…\n");
+    makeDesign(design);
+    ChangeRecorder::useStoreFolder(store);
+
+    // Recording a duplicate's first version, against the copy.
+    const QString copy = folder.filePath(QStringLiteral("Big copy.svxDesign"));
+    QElapsedTimer timer;
+    timer.start();
+    TreeCopy::copyItem(design, copy);
+    const double copyMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    const HistoryStore::Result copied
+        = ChangeRecorder::store()->recordCopy(design, copy, QStringLiteral("Duplicate"));
+    const double recordMs = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("duplicate: copy %.0f ms, first version %.0f ms, extra %.2f× (target ≤ 0.5)%s\n", copyMs,
+        recordMs, recordMs / copyMs, copied.ok ? "" : " FAILED");
+
+    // Write-backs of a style sheet, the design recorded once already.
+    const QString sheet = design + QStringLiteral("/main.css");
+    ChangeRecorder::store()->record(design, QStringLiteral("First"));
+    const double off = writeBacks(sheet, false);
+    const double on = writeBacks(sheet, true);
+    std::printf("write-back of 10 KiB: history off %.2f ms, on %.2f ms, ratio %.2f× (target ≤ 1.2)\n", off,
+        on, on / off);
+
+    // A file with 1,000 versions.
+    const QString small
+        = TestFiles::makeDesign(folder.filePath(QStringLiteral("small")), QStringLiteral("Small.svxDesign"));
+    const HistoryStore history(store);
+    for (int round = 0; round < 1000; ++round) {
+        TestFiles::write(small + QStringLiteral("/main.css"), styleSheet(round));
+        history.record(small, QStringLiteral("Text Edit"));
+    }
+    timer.restart();
+    const qsizetype listed = history.versions(small, "main.css").size();
+    std::printf("listing %lld versions of a file: %.1f ms (target ≤ 100)\n", static_cast<long long>(listed),
+        double(timer.nsecsElapsed()) / 1e6);
+
+    // Two style sheets of 10 MiB that differ here and there.
+    QByteArray left;
+    QByteArray right;
+    for (int line = 0; left.size() < 10 * 1024 * 1024; ++line) {
+        const QByteArray text = ".rule" + QByteArray::number(line) + " { padding: "
+            + QByteArray::number(line % 17) + "px; color: #" + QByteArray::number(line % 4096, 16) + "; }\n";
+        left += text;
+        right += line % 500 == 0 ? ".changed" + text : text;
+    }
+    timer.restart();
+    const Comparison comparison = Comparison::make(left, right);
+    std::printf("comparing two 10 MiB style sheets: %.0f ms, %zu changed blocks (target ≤ 1000)\n",
+        double(timer.nsecsElapsed()) / 1e6, comparison.blocks.size());
+    return 0;
+}
