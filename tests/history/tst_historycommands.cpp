@@ -82,8 +82,9 @@ private Q_SLOTS:
         else
             m_dialogs.answerAlert(AlertButton::Action);
         m_window->Toolbar11_Action(command);
+        // A deleted item's row goes once the trash has it and its design is recorded.
         if (command == QLatin1String("Delete"))
-            QTRY_VERIFY(!QFileInfo::exists(m_mine + QLatin1Char('/') + kept));
+            QTRY_VERIFY(MainWindowFixture::rowOf(m_window->ListBox2, item) < 0);
         ChangeRecorder::waitForRecordings();
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
 

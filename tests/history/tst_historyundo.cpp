@@ -74,6 +74,9 @@ private Q_SLOTS:
         m_window->Toolbar11_Action(command);
         QVERIFY(m_window.waitForCopies());
         QTRY_VERIFY(TestFiles::snapshot(m_user) != before);
+        // A deleted item's row goes once the trash has it and its design is recorded.
+        if (command == QLatin1String("Delete"))
+            QTRY_VERIFY(MainWindowFixture::rowOf(m_window->ListBox2, item) < 0);
         ChangeRecorder::waitForRecordings();
         const QStringList after = TestFiles::snapshot(m_user);
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
