@@ -1,6 +1,7 @@
 #include "CraftedArchives.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -36,7 +37,7 @@ QString extension(Format format)
     return {};
 }
 
-Item file(const QByteArray &path, const QByteArray &data, int mode)
+Item fileItem(const QByteArray &path, const QByteArray &data, int mode)
 {
     Item item;
     item.path = path;
@@ -45,7 +46,7 @@ Item file(const QByteArray &path, const QByteArray &data, int mode)
     return item;
 }
 
-Item folder(const QByteArray &path, int mode)
+Item folderItem(const QByteArray &path, int mode)
 {
     Item item;
     item.path = path;
@@ -54,7 +55,7 @@ Item folder(const QByteArray &path, int mode)
     return item;
 }
 
-Item link(const QByteArray &path, const QByteArray &target)
+Item linkItem(const QByteArray &path, const QByteArray &target)
 {
     Item item;
     item.path = path;
@@ -68,13 +69,13 @@ QList<Item> design(const QByteArray &name, const QByteArray &prefix)
 {
     const QByteArray root = prefix + name + ".svxDesign";
     return {
-        folder(root + "/"),
-        file(root + "/Info.plist",
+        folderItem(root + "/"),
+        fileItem(root + "/Info.plist",
             "<plist><dict><key>title</key><string>" + name + "</string></dict></plist>\n"),
-        file(root + "/main.css", "body { color: #334455; }\n"),
-        folder(root + "/images/", 0750),
-        file(root + "/images/dot.gif", QByteArray("GIF89a\x01\x00\x01\x00", 10), 0600),
-        link(root + "/images/again.gif", "dot.gif"),
+        fileItem(root + "/main.css", "body { color: #334455; }\n"),
+        folderItem(root + "/images/", 0750),
+        fileItem(root + "/images/dot.gif", QByteArray("GIF89a\x01\x00\x01\x00", 10), 0600),
+        linkItem(root + "/images/again.gif", "dot.gif"),
     };
 }
 
@@ -106,10 +107,37 @@ mode_t typeOf(Kind kind)
     return AE_IFREG;
 }
 
+// Zip writers store no sockets; one is made as a file whose mode, kept in the
+// central directory's external attributes, is then changed to a socket's.
+bool markSockets(const QString &path, const QList<QByteArray> &names)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    int marked = 0;
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= bytes.size();
+         at = bytes.indexOf("PK\x01\x02", at + 4)) {
+        const auto u16 = [&](qsizetype offset) {
+            return int(uchar(bytes.at(at + offset))) | int(uchar(bytes.at(at + offset + 1))) << 8;
+        };
+        const QByteArray name = bytes.mid(at + 46, u16(28));
+        if (!names.contains(name))
+            continue;
+        const quint32 external = quint32(0140644) << 16;
+        bytes[at + 5] = 3; // made on Unix
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 38 + i] = char((external >> (8 * i)) & 0xff);
+        ++marked;
+    }
+    return marked == names.size() && file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 bool write(const QString &path, Format format, const QList<Item> &items)
 {
+    QList<QByteArray> sockets;
     std::unique_ptr<archive, WriterCloser> a(archive_write_new());
     if (format == Format::Zip) {
         archive_write_set_format_zip(a.get());
@@ -128,6 +156,14 @@ bool write(const QString &path, Format format, const QList<Item> &items)
         archive_entry *entry = archive_entry_new();
         archive_entry_copy_pathname(entry, item.path.constData());
         archive_entry_set_filetype(entry, typeOf(item.kind));
+        if (item.kind == Kind::Socket) {
+            if (format != Format::Zip) {
+                archive_entry_free(entry);
+                return false;
+            }
+            archive_entry_set_filetype(entry, AE_IFREG);
+            sockets << item.path;
+        }
         archive_entry_set_perm(entry, mode_t(item.mode));
         archive_entry_set_mtime(entry, item.mtime, 0);
         const qint64 size = item.kind == Kind::File ? (item.zeros > 0 ? item.zeros : item.data.size()) : 0;
@@ -158,7 +194,9 @@ bool write(const QString &path, Format format, const QList<Item> &items)
             return false;
         }
     }
-    return archive_write_close(a.get()) == ARCHIVE_OK;
+    if (archive_write_close(a.get()) != ARCHIVE_OK)
+        return false;
+    return sockets.isEmpty() || markSockets(path, sockets);
 }
 
 QList<QByteArray> entries(const QByteArray &folder)

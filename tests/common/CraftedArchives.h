@@ -28,15 +28,16 @@ struct Item {
 };
 
 // A file, a folder and a link, briefly.
-Item file(const QByteArray &path, const QByteArray &data, int mode = 0644);
-Item folder(const QByteArray &path, int mode = 0755);
-Item link(const QByteArray &path, const QByteArray &target);
+Item fileItem(const QByteArray &path, const QByteArray &data, int mode = 0644);
+Item folderItem(const QByteArray &path, int mode = 0755);
+Item linkItem(const QByteArray &path, const QByteArray &target);
 
 // A small design "<prefix><name>.svxDesign" of a few files, a folder and a
 // link inside.
 QList<Item> design(const QByteArray &name, const QByteArray &prefix = {});
 
-// Writes items, in their order, to an archive at path; false on failure.
+// Writes items, in their order, to an archive at path; false on failure. A
+// socket can only be written to a zip (made as a file, its mode then changed).
 bool write(const QString &path, Format format, const QList<Item> &items);
 
 // One line per item under root (raw names, sorted): path, kind, permissions,
