@@ -30,6 +30,6 @@ void ArchiveLocale::useUtf8(bool utf8)
 bool isUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }

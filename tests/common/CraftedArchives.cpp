@@ -1,5 +1,7 @@
 #include "CraftedArchives.h"
 
+#include "TestFiles.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -264,6 +266,14 @@ void listInto(const QByteArray &root, const QByteArray &relative, QStringList &l
 }
 
 } // namespace
+
+ScratchFolder::ScratchFolder() = default;
+
+ScratchFolder::~ScratchFolder()
+{
+    if (m_dir.isValid())
+        TestFiles::removeNativeTree(QFile::encodeName(m_dir.path()));
+}
 
 QStringList listing(const QByteArray &root)
 {

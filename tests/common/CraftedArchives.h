@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 // Archives made in the test with libarchive's writer, hostile ones included,
@@ -47,5 +48,19 @@ QStringList listing(const QByteArray &root);
 
 // Every entry directly in folder, hidden ones included (raw names, sorted).
 QList<QByteArray> entries(const QByteArray &folder);
+
+// A throwaway folder that is removed whole, names that are no text included
+// (which QTemporaryDir leaves behind).
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 } // namespace CraftedArchives
