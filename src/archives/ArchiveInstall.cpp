@@ -30,11 +30,6 @@ namespace {
 
 using ArchiveEntries::Refusal;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ArchiveInstall", text);
-}
-
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -159,8 +154,8 @@ bool Unpacking::unpackAll(archive *a, qint64 archiveBytes, const Progress &progr
         if (status == ARCHIVE_EOF)
             return true;
         if (status < ARCHIVE_WARN)
-            return fail(
-                tr("The archive cannot be read: %1").arg(QString::fromLocal8Bit(archive_error_string(a))));
+            return fail(QCoreApplication::translate("ArchiveInstall", "The archive cannot be read: %1")
+                            .arg(QString::fromLocal8Bit(archive_error_string(a))));
         const char *path = archive_entry_pathname(entry);
         m_entryPath = path ? QByteArray(path) : QByteArray();
         ArchiveEntries::Entry described;
@@ -192,19 +187,22 @@ bool Unpacking::writeEntry(archive *a, archive_entry *entry,
     const int folderFd = m_cursor->open(components, components.size() - 1, true);
     const QString shownPath = QFile::decodeName(m_entryPath);
     if (folderFd < 0)
-        return fail(tr("“%1” cannot be made: %2").arg(shownPath, systemError(errno)));
+        return fail(QCoreApplication::translate("ArchiveInstall", "“%1” cannot be made: %2")
+                        .arg(shownPath, systemError(errno)));
     const QByteArray &name = components.constLast();
     const mode_t permissions = archive_entry_perm(entry) & 0777;
     switch (archive_entry_filetype(entry)) {
     case AE_IFDIR: {
         if (m_cursor->open(components, components.size(), true) < 0)
-            return fail(tr("“%1” cannot be made: %2").arg(shownPath, systemError(errno)));
+            return fail(QCoreApplication::translate("ArchiveInstall", "“%1” cannot be made: %2")
+                            .arg(shownPath, systemError(errno)));
         m_folders << FolderFinish { components, permissions, modificationTime(entry) };
         return true;
     }
     case AE_IFLNK: {
         if (::symlinkat(archive_entry_symlink(entry), folderFd, name.constData()) != 0)
-            return fail(tr("“%1” cannot be made: %2").arg(shownPath, systemError(errno)));
+            return fail(QCoreApplication::translate("ArchiveInstall", "“%1” cannot be made: %2")
+                            .arg(shownPath, systemError(errno)));
         const timespec times[2] = { { 0, UTIME_OMIT }, modificationTime(entry) };
         ::utimensat(folderFd, name.constData(), times, AT_SYMLINK_NOFOLLOW);
         return true;
@@ -221,7 +219,8 @@ bool Unpacking::writeFile(archive *a, archive_entry *entry, int folderFd, const 
     FolderWalk::Fd file(
         ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.isValid())
-        return fail(tr("“%1” cannot be made: %2").arg(shownPath, systemError(errno)));
+        return fail(QCoreApplication::translate("ArchiveInstall", "“%1” cannot be made: %2")
+                        .arg(shownPath, systemError(errno)));
     off_t end = 0;
     int blocks = 0;
     for (;;) {
@@ -232,13 +231,15 @@ bool Unpacking::writeFile(archive *a, archive_entry *entry, int folderFd, const 
         if (status == ARCHIVE_EOF)
             break;
         if (status < ARCHIVE_WARN)
-            return fail(tr("“%1” cannot be read from the archive: %2")
-                            .arg(shownPath, QString::fromLocal8Bit(archive_error_string(a))));
+            return fail(
+                QCoreApplication::translate("ArchiveInstall", "“%1” cannot be read from the archive: %2")
+                    .arg(shownPath, QString::fromLocal8Bit(archive_error_string(a))));
         const Refusal refusal = m_checker.addBytes(qint64(size));
         if (refusal != Refusal::None)
             return failEntry(refusal, m_entryPath);
         if (!writeAll(file.get(), static_cast<const char *>(buffer), size, offset))
-            return fail(tr("“%1” cannot be written: %2").arg(shownPath, systemError(errno)));
+            return fail(QCoreApplication::translate("ArchiveInstall", "“%1” cannot be written: %2")
+                            .arg(shownPath, systemError(errno)));
         end = std::max<off_t>(end, offset + off_t(size));
         // Long entries hear about cancelling while they are written.
         if (progress && ++blocks % 64 == 0 && !progress(archive_filter_bytes(a, -1), archiveBytes)) {
@@ -250,7 +251,8 @@ bool Unpacking::writeFile(archive *a, archive_entry *entry, int folderFd, const 
     const off_t length
         = archive_entry_size_is_set(entry) ? std::max<off_t>(end, archive_entry_size(entry)) : end;
     if (length > end && ::ftruncate(file.get(), length) != 0)
-        return fail(tr("“%1” cannot be written: %2").arg(shownPath, systemError(errno)));
+        return fail(QCoreApplication::translate("ArchiveInstall", "“%1” cannot be written: %2")
+                        .arg(shownPath, systemError(errno)));
     ::fchmod(file.get(), archive_entry_perm(entry) & 0777);
     const timespec times[2] = { { 0, UTIME_OMIT }, modificationTime(entry) };
     ::futimens(file.get(), times);
@@ -311,15 +313,18 @@ bool Unpacking::moveIntoPlace(const QString &destination)
                 m_result.installed
                     << QFileInfo(destination + QLatin1Char('/') + finalName).absoluteFilePath();
             } else if (errno != EEXIST) {
-                return fail(tr("“%1” could not be moved into place: %2").arg(name, systemError(errno)));
+                return fail(
+                    QCoreApplication::translate("ArchiveInstall", "“%1” could not be moved into place: %2")
+                        .arg(name, systemError(errno)));
             }
         }
         if (!moved)
-            return fail(tr("No free name was found for “%1”.").arg(name));
+            return fail(
+                QCoreApplication::translate("ArchiveInstall", "No free name was found for “%1”.").arg(name));
     }
     if (m_result.installed.isEmpty()) {
         m_result.noDesign = true;
-        return fail(tr("The archive holds no design."));
+        return fail(QCoreApplication::translate("ArchiveInstall", "The archive holds no design."));
     }
     return true;
 }
@@ -328,12 +333,14 @@ Result Unpacking::run(
     const QByteArray &archivePath, qint64 archiveBytes, const Progress &progress, const QString &destination)
 {
     if (::mkdirat(m_destinationFd, m_hiddenName.constData(), 0700) != 0) {
-        fail(tr("The folder “%1” cannot be written: %2").arg(destination, systemError(errno)));
+        fail(QCoreApplication::translate("ArchiveInstall", "The folder “%1” cannot be written: %2")
+                 .arg(destination, systemError(errno)));
         return m_result;
     }
     m_hiddenFd.reset(FolderWalk::openFolder(m_destinationFd, m_hiddenName.constData()));
     if (!m_hiddenFd.isValid()) {
-        fail(tr("The folder “%1” cannot be written: %2").arg(destination, systemError(errno)));
+        fail(QCoreApplication::translate("ArchiveInstall", "The folder “%1” cannot be written: %2")
+                 .arg(destination, systemError(errno)));
         return m_result;
     }
     m_cursor = std::make_unique<FolderCursor>(m_hiddenFd.get());
@@ -347,7 +354,8 @@ Result Unpacking::run(
     archive_read_support_filter_bzip2(a.get());
     archive_read_support_filter_xz(a.get());
     if (archive_read_open_filename(a.get(), archivePath.constData(), 1 << 20) != ARCHIVE_OK) {
-        fail(tr("The archive cannot be read: %1").arg(QString::fromLocal8Bit(archive_error_string(a.get()))));
+        fail(QCoreApplication::translate("ArchiveInstall", "The archive cannot be read: %1")
+                 .arg(QString::fromLocal8Bit(archive_error_string(a.get()))));
         return m_result;
     }
     const bool unpacked = unpackAll(a.get(), archiveBytes, progress);
@@ -379,7 +387,9 @@ Result install(const QString &archive, const QString &destination, const Progres
     struct stat archiveInfo {
     };
     if (::stat(archivePath.constData(), &archiveInfo) != 0 || !S_ISREG(archiveInfo.st_mode)) {
-        result.error = tr("“%1” is not an archive that can be read.").arg(archive);
+        result.error
+            = QCoreApplication::translate("ArchiveInstall", "“%1” is not an archive that can be read.")
+                  .arg(archive);
         return result;
     }
     FolderWalk::Fd destinationFd(
@@ -387,7 +397,8 @@ Result install(const QString &archive, const QString &destination, const Progres
     struct statvfs volume {
     };
     if (!destinationFd.isValid() || ::fstatvfs(destinationFd.get(), &volume) != 0) {
-        result.error = tr("The folder “%1” cannot be opened: %2").arg(destination, systemError(errno));
+        result.error = QCoreApplication::translate("ArchiveInstall", "The folder “%1” cannot be opened: %2")
+                           .arg(destination, systemError(errno));
         return result;
     }
     const long nameMax = ::fpathconf(destinationFd.get(), _PC_NAME_MAX);
