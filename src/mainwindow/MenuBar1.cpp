@@ -27,6 +27,10 @@ MenuBar1::MenuBar1(QWidget *parent)
     FileAboutKestrelbox->setMenuRole(QAction::AboutRole);
     FileSaveAs = addItem(file, QStringLiteral("FileSaveAs"), tr("Save Copy of Theme..."), {}, false);
     FileSaveItemAs = addItem(file, QStringLiteral("FileSaveItemAs"), tr("Save Item As..."), {}, false);
+    file->addSeparator()->setObjectName(QStringLiteral("DesignsSeparator"));
+    FileInstallDesign = addItem(file, QStringLiteral("FileInstallDesign"), tr("Install Design…"), {}, true);
+    FileInstall = addItem(file, QStringLiteral("FileInstall"), tr("Install"), {}, false);
+    FileExportDesign = addItem(file, QStringLiteral("FileExportDesign"), tr("Export Design…"), {}, false);
 
     QMenu *edit = addNamedMenu(QStringLiteral("EditMenu"), tr("Edit"));
     EditUndo = addItem(edit, QStringLiteral("EditUndo"), tr("Undo"), QKeySequence::Undo, false);

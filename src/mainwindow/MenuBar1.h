@@ -20,6 +20,9 @@ public:
     QAction *FileAboutKestrelbox = nullptr;
     QAction *FileSaveAs = nullptr;
     QAction *FileSaveItemAs = nullptr;
+    QAction *FileInstallDesign = nullptr;
+    QAction *FileInstall = nullptr;
+    QAction *FileExportDesign = nullptr;
     QAction *EditUndo = nullptr;
     QAction *EditRedo = nullptr;
     QAction *EditCut = nullptr;

@@ -1,5 +1,6 @@
 #include "mainwindow/Window1.h"
 
+#include "archives/ArchiveCommands.h"
 #include "designs/FileLister.h"
 #include "designs/rules/Classification.h"
 #include "mainwindow/AnchoredLayout.h"
@@ -178,6 +179,7 @@ void Window1::connectCommands()
     connect(m_menuBar->FileSaveItemAs, &QAction::triggered, this, [this] {
         runLater([this](const Selection &given) { m_operations->_FileSaveItemAs_Action(given); });
     });
+    connectArchives();
     connect(m_menuBar->EditCopy, &QAction::triggered, this, &Window1::_EditCopy_Action);
     connect(m_menuBar->EditSelectAll, &QAction::triggered, this, &Window1::_EditSelectAll_Action);
     connect(m_menuBar->EditFind, &QAction::triggered, this, &Window1::_EditFind_Action);
@@ -346,6 +348,7 @@ void Window1::Event_EnableMenuItems()
     const bool hasRow = current && current->selectedRow() >= 0;
     m_commands->setMenus(
         Classification::menuAvailability(getType(), hasRow, EditField1->isVisible()), m_text->editState());
+    enableArchiveItems();
 }
 
 void Window1::enableTextItems()

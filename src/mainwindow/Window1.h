@@ -13,6 +13,7 @@
 #include <QUrl>
 
 class AnchoredLayout;
+class ArchiveCommands;
 class BackdropCanvas;
 class CommandStates;
 class DesignLists;
@@ -194,6 +195,12 @@ private:
 
     void buildControls();
     void connectCommands();
+    // Install Design, Install, Export Design and drops on the lists
+    // (Window1Archives.cpp).
+    void connectArchives();
+    void enableArchiveItems();
+    // The design just installed at path, selected in the user list.
+    void showInstalledDesign(const QString &path);
     void Timer1_Action();
 
     void listGotFocus(FileLister *list);
@@ -222,6 +229,7 @@ private:
     std::unique_ptr<CommandStates> m_commands;
     std::unique_ptr<DesignOperations> m_operations;
     DiskFollower *m_follower = nullptr;
+    std::unique_ptr<ArchiveCommands> m_archives;
     QPointer<newVersionWindow> m_versionNotice;
     bool m_endingInOrder = false;
 };

@@ -226,9 +226,10 @@ private Q_SLOTS:
         }
         QCOMPARE(seen,
             QStringList({ "FileMenu", "FileQuit", "FilePreferences", "FileAboutKestrelbox", "FileSaveAs",
-                "FileSaveItemAs", "EditMenu", "EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste",
-                "-", "EditSelectAll", "-", "EditFind", "EditGoToLine", "ViewMenu", "ViewSyntaxColouring",
-                "ViewLineNumbers", "ViewSpellChecking", "HelpMenu", "HelpUsersGuide" }));
+                "FileSaveItemAs", "-", "FileInstallDesign", "FileInstall", "FileExportDesign", "EditMenu",
+                "EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste", "-", "EditSelectAll", "-",
+                "EditFind", "EditGoToLine", "ViewMenu", "ViewSyntaxColouring", "ViewLineNumbers",
+                "ViewSpellChecking", "HelpMenu", "HelpUsersGuide" }));
     }
 
     void menuItemsEnableThemselvesOrWaitForTheWindow_data()
@@ -247,6 +248,12 @@ private Q_SLOTS:
                                    << "Save Copy of Theme..." << QKeySequence() << false;
         QTest::newRow("save item") << "FileSaveItemAs"
                                    << "Save Item As..." << QKeySequence() << false;
+        QTest::newRow("install design") << "FileInstallDesign"
+                                        << "Install Design…" << QKeySequence() << true;
+        QTest::newRow("install") << "FileInstall"
+                                 << "Install" << QKeySequence() << false;
+        QTest::newRow("export design") << "FileExportDesign"
+                                       << "Export Design…" << QKeySequence() << false;
         QTest::newRow("undo") << "EditUndo"
                               << "Undo" << QKeySequence(QKeySequence::Undo) << false;
         QTest::newRow("redo") << "EditRedo"
