@@ -20,6 +20,7 @@ class DesignOperations;
 class FileLister;
 class ItemView;
 class MenuBar1;
+class PageViewHook;
 class PreviewCanvas;
 class PreviewSide;
 class QAction;
@@ -158,6 +159,8 @@ public:
     const TextViewSettings &textViewSettings() const;
     void setTextViewSettings(const TextViewSettings &settings);
     void Event_Activate();
+    // The Page view beside the content (shown with View > Show Page).
+    PageViewHook *pageView() const { return m_page; }
 
 Q_SIGNALS:
     // The window is closing: its placement has been recorded and written.
@@ -216,6 +219,7 @@ private:
     PreviewSide *m_preview = nullptr;
     TextSide *m_text = nullptr;
     ItemView *m_items = nullptr;
+    PageViewHook *m_page = nullptr;
     std::unique_ptr<CommandStates> m_commands;
     std::unique_ptr<DesignOperations> m_operations;
     QPointer<newVersionWindow> m_versionNotice;
