@@ -9,8 +9,7 @@
 //   in pairs whose order alternates; the figure is the median of the pairs'
 //   ratios (target: at most 1.05).
 //
-// Run it in a throwaway home (tests/isolated.sh), with QTWEBENGINE_DISABLE_SANDBOX=1
-// when running as root:
+// Run it in a throwaway home (tests/isolated.sh):
 //
 //   bench_livepage [edits]
 //   bench_livepage --first-show DESIGN    (one fresh first show)
@@ -39,6 +38,8 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -168,6 +169,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The build machines run the benchmarks as root, where Chromium will not
+    // start with its sandbox on: off for this bench's own pages only (the
+    // program never turns it off).
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     const bool start = argc == 2 && qstrcmp(argv[1], "--start") == 0;
     // As the program does: asked before the application object, when the
     // page view is there to use it.

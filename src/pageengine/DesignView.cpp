@@ -75,26 +75,13 @@ DesignView::DesignView(QWidget *parent)
     });
     m_profile->setUrlRequestInterceptor(m_guard);
 
-    m_page = new DesignWebPage(m_profile, this);
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("DesignWebView"));
-    m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (m_scrollToRestore) {
-            m_page->runJavaScript(PageScripts::scrollTo(m_scrollToRestore->x(), m_scrollToRestore->y()));
-            m_scrollToRestore.reset();
-        }
-        applyZoom();
-        if (!m_selector.isEmpty())
-            outline();
-        if (m_listener.loaded)
-            m_listener.loaded(ok);
-    });
+    makePage();
 
     m_watcher = new QFileSystemWatcher(this);
     m_reloadTimer = new QTimer(this);
@@ -114,6 +101,35 @@ DesignView::~DesignView()
     m_page = nullptr;
 }
 
+void DesignView::makePage()
+{
+    // Each design gets a page of its own, in a renderer of its own: one
+    // that never finished (an endless script) is dropped with its page.
+    DesignWebPage *previous = m_page;
+    m_page = new DesignWebPage(m_profile, this);
+    m_page->setHost(m_host);
+    m_view->setPage(m_page);
+    if (previous) {
+        previous->disconnect(this);
+        delete previous;
+    }
+
+    // A new document takes the live text from the design's files as served;
+    // a restyle still waiting for the old one is not waited for.
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_restyling = false; });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (m_scrollToRestore) {
+            m_page->runJavaScript(PageScripts::scrollTo(m_scrollToRestore->x(), m_scrollToRestore->y()));
+            m_scrollToRestore.reset();
+        }
+        applyZoom();
+        if (!m_selector.isEmpty())
+            outline();
+        if (m_listener.loaded)
+            m_listener.loaded(ok);
+    });
+}
+
 void DesignView::setDesign(const QString &folder)
 {
     if (folder == m_folder)
@@ -121,13 +137,15 @@ void DesignView::setDesign(const QString &folder)
     m_folder = folder;
     m_livePath.clear();
     m_liveText.clear();
+    // A page that never answered (an endless script) holds up nothing of the next.
+    m_restyling = false;
     m_restylePending = false;
     m_scrollToRestore.reset();
     // Each design is served under a host of its own, never guessed by another.
     m_host = QStringLiteral("d%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     m_handler->setDesign(folder, m_host);
     m_guard->setHost(m_host);
-    m_page->setHost(m_host);
+    makePage();
     watchDesign();
     if (folder.isEmpty()) {
         m_pageName.clear();

@@ -39,6 +39,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void makePage();
     void load();
     void reloadKeepingScroll();
     void restyle();

@@ -228,7 +228,7 @@ private Q_SLOTS:
             QStringList({ "FileMenu", "FileQuit", "FilePreferences", "FileAboutKestrelbox", "FileSaveAs",
                 "FileSaveItemAs", "EditMenu", "EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste",
                 "-", "EditSelectAll", "-", "EditFind", "EditGoToLine", "ViewMenu", "ViewSyntaxColouring",
-                "ViewLineNumbers", "ViewSpellChecking", "HelpMenu", "HelpUsersGuide" }));
+                "ViewLineNumbers", "ViewSpellChecking", "-", "ViewShowPage", "HelpMenu", "HelpUsersGuide" }));
     }
 
     void menuItemsEnableThemselvesOrWaitForTheWindow_data()
@@ -261,6 +261,8 @@ private Q_SLOTS:
                                       << "Line Numbers" << QKeySequence() << true;
         QTest::newRow("spell checking") << "ViewSpellChecking"
                                         << "Check Spelling While Typing" << QKeySequence() << true;
+        QTest::newRow("show page") << "ViewShowPage"
+                                   << "Show Page" << QKeySequence("Ctrl+Shift+P") << true;
         QTest::newRow("copy") << "EditCopy"
                               << "Copy" << QKeySequence(QKeySequence::Copy) << false;
         QTest::newRow("paste") << "EditPaste"

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -288,6 +289,27 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] {
             return value(QStringLiteral("String(document.getElementById('a').naturalWidth)")) == "9";
         }));
+    }
+
+    // A page that never finishes (an endless script) holds up neither the
+    // window nor the next design's page.
+    void endlessScriptHoldsNothingUp()
+    {
+        const QString stuck = folder.path() + QStringLiteral("/Stuck.svxDesign");
+        QVERIFY(TestFiles::write(stuck + QStringLiteral("/preview.html"),
+            "<!DOCTYPE html><p>stuck</p><script>for (;;) {}</script>"));
+        surface->setDesign(stuck);
+        shown = stuck;
+        int turns = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++turns; });
+        ticker.start(10);
+        QVERIFY(waitFor([&] { return turns >= 20; }));
+        const QString design = PageFixtures::copySample(
+            QStringLiteral("user-designs/Corner Shop.svxDesign"), folder.path() + QStringLiteral("/after"));
+        QVERIFY(!design.isEmpty());
+        QVERIFY(show(design));
+        QCOMPARE(value(QStringLiteral("document.querySelector('.site-title').textContent")), "Corner Shop");
     }
 };
 
