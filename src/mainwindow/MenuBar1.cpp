@@ -57,6 +57,10 @@ MenuBar1::MenuBar1(QWidget *parent)
         (*toggle)->setCheckable(true);
         (*toggle)->setChecked(true);
     }
+    view->addSeparator();
+    ViewShowPage = addItem(
+        view, QStringLiteral("ViewShowPage"), tr("Show Page"), QKeySequence(tr("Ctrl+Shift+P")), true);
+    ViewShowPage->setCheckable(true);
 
     QMenu *help = addNamedMenu(QStringLiteral("HelpMenu"), tr("Help"));
     HelpUsersGuide = addItem(help, QStringLiteral("HelpUsersGuide"), tr("User's Guide"), {}, true);

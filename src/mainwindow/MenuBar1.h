@@ -34,6 +34,7 @@ public:
     QAction *ViewSyntaxColouring = nullptr;
     QAction *ViewLineNumbers = nullptr;
     QAction *ViewSpellChecking = nullptr;
+    QAction *ViewShowPage = nullptr;
     QAction *HelpUsersGuide = nullptr;
 
     // The item with this name (for example "EditFind"), or nullptr.

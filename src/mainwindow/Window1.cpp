@@ -18,6 +18,7 @@
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/WindowSplitter.h"
 #include "operations/DesignOperations.h"
+#include "pageview/PageViewHook.h"
 #include "platform/AfterFirstPaint.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
@@ -146,6 +147,14 @@ void Window1::buildControls()
     m_items = new ItemView(*m_preview, *m_text, Canvas1, StaticText3, this);
     m_commands = std::make_unique<CommandStates>(*m_menuBar, *Toolbar11);
     m_commands->showViewSettings(m_text->settings());
+    PageViewHook::TextState textState;
+    textState.file = [this] {
+        return currentTextFile();
+    };
+    textState.edited = [this] {
+        return m_text->hasUnsavedEdits();
+    };
+    m_page = new PageViewHook(this, EditField1, textState);
     m_operations = std::make_unique<DesignOperations>(static_cast<CommandHost &>(*this));
     m_follower = new DiskFollower(*m_lists, *m_items, this);
     m_content->installEventFilter(this);
@@ -191,6 +200,7 @@ void Window1::connectCommands()
         { m_menuBar->ViewSyntaxColouring, &TextViewSettings::syntaxColouring },
         { m_menuBar->ViewLineNumbers, &TextViewSettings::lineNumbers },
         { m_menuBar->ViewSpellChecking, &TextViewSettings::spellChecking },
+        { m_menuBar->ViewShowPage, &TextViewSettings::showPage },
     };
     for (const auto &[toggle, member] : toggles) {
         connect(toggle, &QAction::toggled, this, [this, member](bool on) {
@@ -199,6 +209,11 @@ void Window1::connectCommands()
             setTextViewSettings(settings);
         });
     }
+    connect(m_page, &PageViewHook::closedByUser, this, [this] {
+        TextViewSettings settings = m_text->settings();
+        settings.showPage = false;
+        setTextViewSettings(settings);
+    });
     // Paste acts on whichever text control has the focus.
     connect(m_menuBar->EditPaste, &QAction::triggered, this, [] {
         if (QWidget *focus = QApplication::focusWidget())
@@ -231,6 +246,8 @@ void Window1::Open()
     setToolbarStates(ToolbarStates::allDisabled());
     Event_EnableMenuItems();
     startVersionCheck();
+    if (m_text->settings().showPage)
+        afterFirstPaint(this, [this] { m_page->setShown(m_text->settings().showPage); });
 }
 
 void Window1::startVersionCheck()
@@ -365,6 +382,9 @@ void Window1::setTextViewSettings(const TextViewSettings &settings)
 {
     m_text->setSettings(settings);
     m_commands->showViewSettings(settings);
+    // The page's engine loads once the window is on screen, never before.
+    if (isVisible() || !settings.showPage)
+        m_page->setShown(settings.showPage);
 }
 
 ToolbarStates Window1::toolbarStates() const
@@ -438,6 +458,7 @@ void Window1::listChanged(FileLister *list)
             != kind)
         updateToolbarForSelection(list);
     Event_EnableMenuItems();
+    m_page->showItem(DesignLists::selectedPath(list));
 }
 
 void Window1::keepLinkedFileShown(FileLister *changed)

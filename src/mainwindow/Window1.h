@@ -22,6 +22,7 @@ class DiskFollower;
 class FileLister;
 class ItemView;
 class MenuBar1;
+class PageViewHook;
 class PreviewCanvas;
 class PreviewSide;
 class QAction;
@@ -162,6 +163,8 @@ public:
     const TextViewSettings &textViewSettings() const;
     void setTextViewSettings(const TextViewSettings &settings);
     void Event_Activate();
+    // The Page view beside the content (shown with View > Show Page).
+    PageViewHook *pageView() const { return m_page; }
 
 Q_SIGNALS:
     // The window is closing: its placement has been recorded and written.
@@ -226,6 +229,7 @@ private:
     PreviewSide *m_preview = nullptr;
     TextSide *m_text = nullptr;
     ItemView *m_items = nullptr;
+    PageViewHook *m_page = nullptr;
     std::unique_ptr<CommandStates> m_commands;
     std::unique_ptr<DesignOperations> m_operations;
     DiskFollower *m_follower = nullptr;

@@ -229,7 +229,7 @@ private Q_SLOTS:
                 "FileSaveItemAs", "-", "FileInstallDesign", "FileInstall", "FileExportDesign", "EditMenu",
                 "EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste", "-", "EditSelectAll", "-",
                 "EditFind", "EditGoToLine", "ViewMenu", "ViewSyntaxColouring", "ViewLineNumbers",
-                "ViewSpellChecking", "HelpMenu", "HelpUsersGuide" }));
+                "ViewSpellChecking", "-", "ViewShowPage", "HelpMenu", "HelpUsersGuide" }));
     }
 
     void menuItemsEnableThemselvesOrWaitForTheWindow_data()
@@ -268,6 +268,8 @@ private Q_SLOTS:
                                       << "Line Numbers" << QKeySequence() << true;
         QTest::newRow("spell checking") << "ViewSpellChecking"
                                         << "Check Spelling While Typing" << QKeySequence() << true;
+        QTest::newRow("show page") << "ViewShowPage"
+                                   << "Show Page" << QKeySequence("Ctrl+Shift+P") << true;
         QTest::newRow("copy") << "EditCopy"
                               << "Copy" << QKeySequence(QKeySequence::Copy) << false;
         QTest::newRow("paste") << "EditPaste"
