@@ -306,7 +306,10 @@ bool Unpacking::moveIntoPlace(const QString &destination)
                 for (const FolderFinish &folder : std::as_const(m_folders)) {
                     if (folder.components.join('/') != design)
                         continue;
-                    ::fchmodat(m_destinationFd, encoded.constData(), folder.mode, 0);
+                    // A design whose mode cannot be set keeps the one it was made with.
+                    if (::fchmodat(m_destinationFd, encoded.constData(), folder.mode, 0) != 0)
+                        qWarning(
+                            "could not set the permissions of an installed design: %s", std::strerror(errno));
                     const timespec times[2] = { { 0, UTIME_OMIT }, folder.time };
                     ::utimensat(m_destinationFd, encoded.constData(), times, AT_SYMLINK_NOFOLLOW);
                 }
