@@ -19,9 +19,13 @@ check: deps build
 
 # A Debug build with AddressSanitizer and UndefinedBehaviorSanitizer in its own
 # folder, and every test run under them (benchmarks are not built: timing a
-# sanitized build tells nothing).
+# sanitized build tells nothing). The page view's engine module is left out of
+# it: the browser engine is a large uninstrumented library whose own
+# allocations LeakSanitizer would report as ours; the program's side of the
+# page view (the note shown without the module) is still checked.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DKESTRELBOX_SANITIZE=ON -DKESTRELBOX_BENCHMARKS=OFF \
+	-DKESTRELBOX_PAGE_VIEW=OFF \
 	-DKESTRELBOX_WARNINGS_AS_ERRORS=$(WERROR)
 check-sanitizers: deps
 	cmake -S . -B $(SANITIZE_BUILD) $(SANITIZE_FLAGS)
@@ -38,7 +42,8 @@ deb:
 	sh tools/install-deps.sh packaging
 	cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
 		"-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-		"-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
+		"-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)" \
+		"-DCMAKE_MODULE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 

@@ -32,7 +32,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# The libraries the program links come from dpkg-shlibdeps. Beside them:
+# Beside the libraries the program links:
 # - libglib2.0-bin: gio (open, launch, trash) and gdbus, run by the helper
 #   scripts openFileWith, revealInFinder2 and trashItem;
 # - qt6-image-formats-plugins: Qt's TIFF reader, for the program's own TIFF
@@ -48,7 +48,16 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # stand-ins are drawn without it), a Hunspell dictionary for spell checking in
 # the text view, and xdg-utils, whose xdg-open is what Qt opens the user guide
 # and the download page with.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries come from dpkg-shlibdeps, run by ShlibDepends.cmake: those of
+# the program are Depends, those only the Page view's engine module needs
+# (Qt WebEngine) are Recommends: without them the program starts and says the
+# page view is not installed.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_KESTRELBOX_PROGRAM ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}/kestrelbox)
+if(TARGET kestrelbox_pageengine)
+  set(CPACK_KESTRELBOX_PAGE_ENGINE ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}/kestrelbox/libkestrelbox_pageengine.so)
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/ShlibDepends.cmake)
 set(KESTRELBOX_DEB_DEPENDS
   libglib2.0-bin
   qt6-image-formats-plugins)

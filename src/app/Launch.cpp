@@ -4,6 +4,7 @@
 #include "app/KestrelboxApplication.h"
 #include "app/rules/CommandLine.h"
 #include "operations/rules/PartialCopies.h"
+#include "pageview/PageEngineLoader.h"
 #include "platform/DisplayCheck.h"
 #include "platform/Paths.h"
 #include "platform/TerminationSignals.h"
@@ -33,6 +34,10 @@ int launchKestrelbox(int argc, char *argv[])
 
     FileTypes1::buildFileTypes();
     auto displayGuard = std::make_unique<DisplayGuard>();
+    // The Page view's engine (loaded later, if ever) shares the window's GL
+    // contexts; this must be asked before the application object exists.
+    if (PageEngineLoader::builtIn())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     KestrelboxApplication application(argc, argv);
     displayGuard.reset();
     App app;

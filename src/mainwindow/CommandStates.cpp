@@ -63,7 +63,8 @@ void CommandStates::showViewSettings(const TextViewSettings &settings)
 {
     for (const auto &[toggle, on] : { std::pair { m_menus.ViewSyntaxColouring, settings.syntaxColouring },
              std::pair { m_menus.ViewLineNumbers, settings.lineNumbers },
-             std::pair { m_menus.ViewSpellChecking, settings.spellChecking } }) {
+             std::pair { m_menus.ViewSpellChecking, settings.spellChecking },
+             std::pair { m_menus.ViewShowPage, settings.showPage } }) {
         const QSignalBlocker quiet(toggle);
         toggle->setChecked(on);
     }

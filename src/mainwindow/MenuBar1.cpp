@@ -28,6 +28,10 @@ MenuBar1::MenuBar1(QWidget *parent)
     FileSaveAs = addItem(file, QStringLiteral("FileSaveAs"), tr("Save Copy of Theme..."), {}, false);
     FileSaveItemAs = addItem(file, QStringLiteral("FileSaveItemAs"), tr("Save Item As..."), {}, false);
     FileHistory = addItem(file, QStringLiteral("FileHistory"), tr("History…"), {}, true);
+    file->addSeparator()->setObjectName(QStringLiteral("DesignsSeparator"));
+    FileInstallDesign = addItem(file, QStringLiteral("FileInstallDesign"), tr("Install Design…"), {}, true);
+    FileInstall = addItem(file, QStringLiteral("FileInstall"), tr("Install"), {}, false);
+    FileExportDesign = addItem(file, QStringLiteral("FileExportDesign"), tr("Export Design…"), {}, false);
 
     QMenu *edit = addNamedMenu(QStringLiteral("EditMenu"), tr("Edit"));
     EditUndo = addItem(edit, QStringLiteral("EditUndo"), tr("Undo"), QKeySequence::Undo, false);
@@ -54,6 +58,10 @@ MenuBar1::MenuBar1(QWidget *parent)
         (*toggle)->setCheckable(true);
         (*toggle)->setChecked(true);
     }
+    view->addSeparator();
+    ViewShowPage = addItem(
+        view, QStringLiteral("ViewShowPage"), tr("Show Page"), QKeySequence(tr("Ctrl+Shift+P")), true);
+    ViewShowPage->setCheckable(true);
 
     QMenu *help = addNamedMenu(QStringLiteral("HelpMenu"), tr("Help"));
     HelpUsersGuide = addItem(help, QStringLiteral("HelpUsersGuide"), tr("User's Guide"), {}, true);

@@ -21,6 +21,9 @@ public:
     QAction *FileSaveAs = nullptr;
     QAction *FileSaveItemAs = nullptr;
     QAction *FileHistory = nullptr;
+    QAction *FileInstallDesign = nullptr;
+    QAction *FileInstall = nullptr;
+    QAction *FileExportDesign = nullptr;
     QAction *EditUndo = nullptr;
     QAction *EditRedo = nullptr;
     QAction *EditCut = nullptr;
@@ -32,6 +35,7 @@ public:
     QAction *ViewSyntaxColouring = nullptr;
     QAction *ViewLineNumbers = nullptr;
     QAction *ViewSpellChecking = nullptr;
+    QAction *ViewShowPage = nullptr;
     QAction *HelpUsersGuide = nullptr;
 
     // The item with this name (for example "EditFind"), or nullptr.

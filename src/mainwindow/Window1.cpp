@@ -1,5 +1,6 @@
 #include "mainwindow/Window1.h"
 
+#include "archives/ArchiveCommands.h"
 #include "designs/FileLister.h"
 #include "designs/rules/Classification.h"
 #include "historyview/HistoryWindow.h"
@@ -18,6 +19,7 @@
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/WindowSplitter.h"
 #include "operations/DesignOperations.h"
+#include "pageview/PageViewHook.h"
 #include "platform/AfterFirstPaint.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
@@ -146,6 +148,14 @@ void Window1::buildControls()
     m_items = new ItemView(*m_preview, *m_text, Canvas1, StaticText3, this);
     m_commands = std::make_unique<CommandStates>(*m_menuBar, *Toolbar11);
     m_commands->showViewSettings(m_text->settings());
+    PageViewHook::TextState textState;
+    textState.file = [this] {
+        return currentTextFile();
+    };
+    textState.edited = [this] {
+        return m_text->hasUnsavedEdits();
+    };
+    m_page = new PageViewHook(this, EditField1, textState);
     m_operations = std::make_unique<DesignOperations>(static_cast<CommandHost &>(*this));
     m_follower = new DiskFollower(*m_lists, *m_items, this);
     m_content->installEventFilter(this);
@@ -185,6 +195,7 @@ void Window1::connectCommands()
                 HistoryWindow::open(given.path, this);
         });
     });
+    connectArchives();
     connect(m_menuBar->EditCopy, &QAction::triggered, this, &Window1::_EditCopy_Action);
     connect(m_menuBar->EditSelectAll, &QAction::triggered, this, &Window1::_EditSelectAll_Action);
     connect(m_menuBar->EditFind, &QAction::triggered, this, &Window1::_EditFind_Action);
@@ -196,6 +207,7 @@ void Window1::connectCommands()
         { m_menuBar->ViewSyntaxColouring, &TextViewSettings::syntaxColouring },
         { m_menuBar->ViewLineNumbers, &TextViewSettings::lineNumbers },
         { m_menuBar->ViewSpellChecking, &TextViewSettings::spellChecking },
+        { m_menuBar->ViewShowPage, &TextViewSettings::showPage },
     };
     for (const auto &[toggle, member] : toggles) {
         connect(toggle, &QAction::toggled, this, [this, member](bool on) {
@@ -204,6 +216,11 @@ void Window1::connectCommands()
             setTextViewSettings(settings);
         });
     }
+    connect(m_page, &PageViewHook::closedByUser, this, [this] {
+        TextViewSettings settings = m_text->settings();
+        settings.showPage = false;
+        setTextViewSettings(settings);
+    });
     // Paste acts on whichever text control has the focus.
     connect(m_menuBar->EditPaste, &QAction::triggered, this, [] {
         if (QWidget *focus = QApplication::focusWidget())
@@ -236,6 +253,8 @@ void Window1::Open()
     setToolbarStates(ToolbarStates::allDisabled());
     Event_EnableMenuItems();
     startVersionCheck();
+    if (m_text->settings().showPage)
+        afterFirstPaint(this, [this] { m_page->setShown(m_text->settings().showPage); });
 }
 
 void Window1::startVersionCheck()
@@ -353,6 +372,7 @@ void Window1::Event_EnableMenuItems()
     const bool hasRow = current && current->selectedRow() >= 0;
     m_commands->setMenus(
         Classification::menuAvailability(getType(), hasRow, EditField1->isVisible()), m_text->editState());
+    enableArchiveItems();
 }
 
 void Window1::enableTextItems()
@@ -369,6 +389,9 @@ void Window1::setTextViewSettings(const TextViewSettings &settings)
 {
     m_text->setSettings(settings);
     m_commands->showViewSettings(settings);
+    // The page's engine loads once the window is on screen, never before.
+    if (isVisible() || !settings.showPage)
+        m_page->setShown(settings.showPage);
 }
 
 ToolbarStates Window1::toolbarStates() const
@@ -442,6 +465,7 @@ void Window1::listChanged(FileLister *list)
             != kind)
         updateToolbarForSelection(list);
     Event_EnableMenuItems();
+    m_page->showItem(DesignLists::selectedPath(list));
 }
 
 void Window1::keepLinkedFileShown(FileLister *changed)

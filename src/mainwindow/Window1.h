@@ -13,6 +13,7 @@
 #include <QUrl>
 
 class AnchoredLayout;
+class ArchiveCommands;
 class BackdropCanvas;
 class CommandStates;
 class DesignLists;
@@ -21,6 +22,7 @@ class DiskFollower;
 class FileLister;
 class ItemView;
 class MenuBar1;
+class PageViewHook;
 class PreviewCanvas;
 class PreviewSide;
 class QAction;
@@ -163,6 +165,8 @@ public:
     const TextViewSettings &textViewSettings() const;
     void setTextViewSettings(const TextViewSettings &settings);
     void Event_Activate();
+    // The Page view beside the content (shown with View > Show Page).
+    PageViewHook *pageView() const { return m_page; }
 
 Q_SIGNALS:
     // The window is closing: its placement has been recorded and written.
@@ -196,6 +200,12 @@ private:
 
     void buildControls();
     void connectCommands();
+    // Install Design, Install, Export Design and drops on the lists
+    // (Window1Archives.cpp).
+    void connectArchives();
+    void enableArchiveItems();
+    // The design just installed at path, selected in the user list.
+    void showInstalledDesign(const QString &path);
     void Timer1_Action();
 
     void listGotFocus(FileLister *list);
@@ -221,9 +231,11 @@ private:
     PreviewSide *m_preview = nullptr;
     TextSide *m_text = nullptr;
     ItemView *m_items = nullptr;
+    PageViewHook *m_page = nullptr;
     std::unique_ptr<CommandStates> m_commands;
     std::unique_ptr<DesignOperations> m_operations;
     DiskFollower *m_follower = nullptr;
+    std::unique_ptr<ArchiveCommands> m_archives;
     QPointer<newVersionWindow> m_versionNotice;
     bool m_endingInOrder = false;
 };

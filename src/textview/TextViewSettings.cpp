@@ -18,6 +18,7 @@ const Key keys[] = {
     { "syntax-colouring", &TextViewSettings::syntaxColouring },
     { "line-numbers", &TextViewSettings::lineNumbers },
     { "spell-checking", &TextViewSettings::spellChecking },
+    { "page-view", &TextViewSettings::showPage },
 };
 
 } // namespace

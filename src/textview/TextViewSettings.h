@@ -9,6 +9,8 @@ struct TextViewSettings {
     bool syntaxColouring = true;
     bool lineNumbers = true;
     bool spellChecking = true;
+    // The Page view beside the window's content.
+    bool showPage = false;
 
     // "Kestrelbox Text View" in the preferences folder.
     static QString defaultPath();

@@ -226,10 +226,10 @@ private Q_SLOTS:
         }
         QCOMPARE(seen,
             QStringList({ "FileMenu", "FileQuit", "FilePreferences", "FileAboutKestrelbox", "FileSaveAs",
-                "FileSaveItemAs", "FileHistory", "EditMenu", "EditUndo", "EditRedo", "-", "EditCut",
-                "EditCopy", "EditPaste", "-", "EditSelectAll", "-", "EditFind", "EditGoToLine", "ViewMenu",
-                "ViewSyntaxColouring", "ViewLineNumbers", "ViewSpellChecking", "HelpMenu",
-                "HelpUsersGuide" }));
+                "FileSaveItemAs", "FileHistory", "-", "FileInstallDesign", "FileInstall", "FileExportDesign",
+                "EditMenu", "EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste", "-", "EditSelectAll",
+                "-", "EditFind", "EditGoToLine", "ViewMenu", "ViewSyntaxColouring", "ViewLineNumbers",
+                "ViewSpellChecking", "-", "ViewShowPage", "HelpMenu", "HelpUsersGuide" }));
     }
 
     void menuItemsEnableThemselvesOrWaitForTheWindow_data()
@@ -250,6 +250,12 @@ private Q_SLOTS:
                                    << "Save Item As..." << QKeySequence() << false;
         QTest::newRow("history") << "FileHistory"
                                  << "History…" << QKeySequence() << true;
+        QTest::newRow("install design") << "FileInstallDesign"
+                                        << "Install Design…" << QKeySequence() << true;
+        QTest::newRow("install") << "FileInstall"
+                                 << "Install" << QKeySequence() << false;
+        QTest::newRow("export design") << "FileExportDesign"
+                                       << "Export Design…" << QKeySequence() << false;
         QTest::newRow("undo") << "EditUndo"
                               << "Undo" << QKeySequence(QKeySequence::Undo) << false;
         QTest::newRow("redo") << "EditRedo"
@@ -264,6 +270,8 @@ private Q_SLOTS:
                                       << "Line Numbers" << QKeySequence() << true;
         QTest::newRow("spell checking") << "ViewSpellChecking"
                                         << "Check Spelling While Typing" << QKeySequence() << true;
+        QTest::newRow("show page") << "ViewShowPage"
+                                   << "Show Page" << QKeySequence("Ctrl+Shift+P") << true;
         QTest::newRow("copy") << "EditCopy"
                               << "Copy" << QKeySequence(QKeySequence::Copy) << false;
         QTest::newRow("paste") << "EditPaste"

@@ -1,5 +1,7 @@
 #include "ListerFolders.h"
 
+#include <QProcess>
+
 #include "TestFiles.h"
 #include "designs/FileLister.h"
 
@@ -66,4 +68,16 @@ QStringList ListerFolders::treeOf(const FileLister &list) const
 void ListerFolders::settle(FileLister &list)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!list.isListing(), 30000);
+}
+
+bool ListerFolders::burstInto(const QString &folder, int count)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(folder);
+    shell.start(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral("i=1; while [ $i -le %1 ]; do : > \"burst $i.txt\"; i=$((i+1)); done")
+                .arg(count) });
+    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit
+        && shell.exitCode() == 0;
 }

@@ -23,6 +23,10 @@ public:
     void makeItems(const QString &folder, int count) const;
     // The rows treeOf() gives for those files, in natural order.
     static QStringList itemRows(int depth, const QString &folder, int count);
+    // Makes count empty files "burst <n>.txt" in folder from another process,
+    // as an unpacker would: one shell, no program of the machine's. False
+    // when the shell failed.
+    static bool burstInto(const QString &folder, int count);
 
     // Every row's name and path, as "name|relative path".
     QStringList rowsOf(const FileLister &list) const;

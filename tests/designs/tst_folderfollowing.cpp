@@ -16,20 +16,6 @@
 
 namespace {
 
-// Makes count empty files "burst <n>.txt" in folder from another process, as
-// an unpacker would: one shell, no program of the machine's.
-bool burstInto(const QString &folder, int count)
-{
-    QProcess shell;
-    shell.setWorkingDirectory(folder);
-    shell.start(QStringLiteral("/bin/sh"),
-        { QStringLiteral("-c"),
-            QStringLiteral("i=1; while [ $i -le %1 ]; do : > \"burst $i.txt\"; i=$((i+1)); done")
-                .arg(count) });
-    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit
-        && shell.exitCode() == 0;
-}
-
 // The row whose path ends in relative, or null.
 QTreeWidgetItem *itemOf(const FileLister &list, const QString &path)
 {
@@ -206,7 +192,7 @@ private Q_SLOTS:
         int insertions = 0;
         connect(list.model(), &QAbstractItemModel::rowsInserted, this, [&] { ++insertions; });
 
-        QVERIFY(burstInto(m_folders.path(QStringLiteral("top/Big")), 400));
+        QVERIFY(ListerFolders::burstInto(m_folders.path(QStringLiteral("top/Big")), 400));
         list.refreshFolder(m_folders.path(QStringLiteral("top/Big")));
         QVERIFY(list.isListing());
         ListerFolders::settle(list);
@@ -310,7 +296,7 @@ private Q_SLOTS:
         FolderWatch watch;
         QSignalSpy changed(&watch, &FolderWatch::changed);
         watch.watch({ m_folders.path(QStringLiteral("top")) }, {});
-        QVERIFY(burstInto(m_folders.path(QStringLiteral("top")), 2000));
+        QVERIFY(ListerFolders::burstInto(m_folders.path(QStringLiteral("top")), 2000));
         QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(
             changed.first().at(0).toStringList(), QStringList({ m_folders.path(QStringLiteral("top")) }));

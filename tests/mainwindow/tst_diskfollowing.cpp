@@ -1,3 +1,4 @@
+#include "ListerFolders.h"
 #include "MainWindowFixture.h"
 #include "SampleDesigns.h"
 #include "ScriptedDialogs.h"
@@ -24,19 +25,6 @@ namespace {
 QString userDesign(const QString &relative)
 {
     return Paths::userDesignsFolder() + QStringLiteral("/") + relative;
-}
-
-// Files "burst <n>.txt" made in folder by another process, as an unpacker would.
-bool burstInto(const QString &folder, int count)
-{
-    QProcess shell;
-    shell.setWorkingDirectory(folder);
-    shell.start(QStringLiteral("/bin/sh"),
-        { QStringLiteral("-c"),
-            QStringLiteral("i=1; while [ $i -le %1 ]; do : > \"burst $i.txt\"; i=$((i+1)); done")
-                .arg(count) });
-    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit
-        && shell.exitCode() == 0;
 }
 
 // Long enough for any change on disk to have been handed on and handled.
@@ -162,7 +150,7 @@ private Q_SLOTS:
         list->setExpanded(list->selectedRow(), true);
         QVERIFY(m_window.select(list, "Mine.svxDesign/notes.txt"));
         const int rows = list->rowCount();
-        QVERIFY(burstInto(userDesign("Mine.svxDesign/images"), 3000));
+        QVERIFY(ListerFolders::burstInto(userDesign("Mine.svxDesign/images"), 3000));
         QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), rows + 3000, 30000);
         QVERIFY(MainWindowFixture::rowOf(list, "Mine.svxDesign/images/burst 3000.txt") >= 0);
         QCOMPARE(list->selectedRow(), MainWindowFixture::rowOf(list, "Mine.svxDesign/notes.txt"));

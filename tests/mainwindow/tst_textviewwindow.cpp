@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(!m_window->EditField1->lineNumbers());
         colouring->trigger();
         QCOMPARE(TestFiles::read(TextViewSettings::defaultPath()),
-            QByteArray("syntax-colouring=off\nline-numbers=off\nspell-checking=on\n"));
+            QByteArray("syntax-colouring=off\nline-numbers=off\nspell-checking=on\npage-view=off\n"));
 
         m_window.close();
         QCOMPARE(TestFiles::read(preferences), preferencesBefore);

@@ -356,24 +356,25 @@ void Window1CommandsTest::menuItemsFollowTheSelection_data()
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<bool>("saveItemAs");
     QTest::addColumn<bool>("findAndSelectAll");
+    QTest::addColumn<bool>("exportDesign"); // a design or an item inside one
 
-    QTest::newRow("nothing selected") << QString() << QString() << false << false << false;
+    QTest::newRow("nothing selected") << QString() << QString() << false << false << false << false;
     QTest::newRow("selected in a list that never had the focus")
-        << QString() << "alpha.svxDesign" << false << false << false;
-    QTest::newRow("user list, no row") << "ListBox2" << QString() << false << false << false;
+        << QString() << "alpha.svxDesign" << false << false << false << false;
+    QTest::newRow("user list, no row") << "ListBox2" << QString() << false << false << false << false;
     QTest::newRow("user design") << "ListBox2"
-                                 << "alpha.svxDesign" << true << true << false;
+                                 << "alpha.svxDesign" << true << true << false << true;
     QTest::newRow("style sheet shown as text") << "ListBox2"
-                                               << "alpha.svxDesign/main.css" << false << true << true;
+                                               << "alpha.svxDesign/main.css" << false << true << true << true;
     QTest::newRow("picture") << "ListBox2"
-                             << "alpha.svxDesign/logo.png" << false << true << false;
+                             << "alpha.svxDesign/logo.png" << false << true << false << true;
     QTest::newRow("folder in a design") << "ListBox2"
-                                        << "alpha.svxDesign/images" << false << true << false;
+                                        << "alpha.svxDesign/images" << false << true << false << true;
     QTest::newRow("installed design") << "ListBox1"
-                                      << "Zephyr.svxDesign" << true << true << false;
+                                      << "Zephyr.svxDesign" << true << true << false << true;
     QTest::newRow("installed property list shown as text")
         << "ListBox1"
-        << "Zephyr.svxDesign/Info.plist" << false << true << true;
+        << "Zephyr.svxDesign/Info.plist" << false << true << true << true;
 }
 
 void Window1CommandsTest::menuItemsFollowTheSelection()
@@ -383,6 +384,7 @@ void Window1CommandsTest::menuItemsFollowTheSelection()
     QFETCH(bool, saveAs);
     QFETCH(bool, saveItemAs);
     QFETCH(bool, findAndSelectAll);
+    QFETCH(bool, exportDesign);
     Window1 *w = m_window.window();
     MenuBar1 *menus = w->menus();
 
@@ -400,7 +402,8 @@ void Window1CommandsTest::menuItemsFollowTheSelection()
 
     const QList<std::pair<QString, bool>> expected { { "FileSaveAs", saveAs },
         { "FileSaveItemAs", saveItemAs }, { "EditFind", findAndSelectAll },
-        { "EditSelectAll", findAndSelectAll }, { "EditCopy", false }, { "EditPaste", true } };
+        { "EditSelectAll", findAndSelectAll }, { "EditCopy", false }, { "EditPaste", true },
+        { "FileExportDesign", exportDesign }, { "FileInstall", false }, { "FileInstallDesign", true } };
     // Whatever the items were left at, opening a menu decides afresh.
     for (const auto &[name, enabled] : expected)
         menus->item(name)->setEnabled(!enabled);

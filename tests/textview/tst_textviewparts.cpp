@@ -127,10 +127,11 @@ private Q_SLOTS:
         TextViewSettings settings;
         settings.lineNumbers = false;
         settings.spellChecking = false;
+        settings.showPage = true;
         QVERIFY(settings.save(path));
         QCOMPARE(TextViewSettings::load(path), settings);
-        QCOMPARE(
-            TestFiles::read(path), QByteArray("syntax-colouring=on\nline-numbers=off\nspell-checking=off\n"));
+        QCOMPARE(TestFiles::read(path),
+            QByteArray("syntax-colouring=on\nline-numbers=off\nspell-checking=off\npage-view=on\n"));
     }
 
     void garbledSettingsGiveDefaults_data()

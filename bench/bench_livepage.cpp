@@ -1,0 +1,273 @@
+// The Page view's figures, each against a baseline measured in the same run:
+// - keystroke to restyled page: the median and worst of 50 edits of a
+//   2,000-rule style sheet, against a full reload of the same page (targets:
+//   median at most 100 ms and at most half the reload);
+// - the first show of the page (the engine's module loaded and started, the
+//   page drawn), in a fresh process;
+// - start-up of the main window with the page view built but unused, against
+//   the same binary with the engine's module absent, in fresh processes taken
+//   in pairs whose order alternates; the figure is the median of the pairs'
+//   ratios (target: at most 1.05).
+//
+// Run it in a throwaway home (tests/isolated.sh):
+//
+//   bench_livepage [edits]
+//   bench_livepage --first-show DESIGN    (one fresh first show)
+//   bench_livepage --start                (one fresh start-up of the window)
+
+#include "PageFixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestFiles.h"
+#include "app/App.h"
+#include "app/Globals.h"
+#include "app/KestrelboxApplication.h"
+#include "mainwindow/Window1.h"
+#include "pageview/PageEngineLoader.h"
+#include "pageview/PageSurface.h"
+#include "platform/Dialogs.h"
+#include "prefs/FileTypes1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int rules = 2000;
+constexpr int freshPairs = 7;
+
+template<typename T> T median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString styleSheet(int edit)
+{
+    QString css;
+    css.reserve(rules * 60);
+    for (int i = 0; i < rules; ++i)
+        css += QStringLiteral(".rule-%1 > p { color: #%2; margin: %3px; }\n")
+                   .arg(i)
+                   .arg(i % 4096, 3, 16, QLatin1Char('0'))
+                   .arg(i % 17);
+    css += QStringLiteral("body { background: rgb(%1, 20, 30); }\n").arg(edit % 256);
+    return css;
+}
+
+QString makeDesign()
+{
+    const QString design = QDir::homePath() + QStringLiteral("/Bench.svxDesign");
+    QString html = QStringLiteral(
+        "<!DOCTYPE html><html><head><link rel=\"stylesheet\" href=\"main.css\"></head><body>");
+    for (int i = 0; i < 200; ++i)
+        html += QStringLiteral("<div class=\"rule-%1\"><p>Paragraph %1 of the bench page.</p></div>")
+                    .arg(i * 10);
+    html += QStringLiteral("</body></html>");
+    if (!TestFiles::write(design + QStringLiteral("/main.css"), styleSheet(0).toUtf8())
+        || !TestFiles::write(design + QStringLiteral("/preview.html"), html.toUtf8())) {
+        std::fprintf(stderr, "the bench design could not be made\n");
+        std::exit(1);
+    }
+    return design;
+}
+
+struct Page {
+    std::unique_ptr<QWidget> host;
+    PageSurface *surface = nullptr;
+    int loads = 0;
+    int restyles = 0;
+};
+
+// Makes the page and shows design in it; the time taken, or exits.
+qint64 showPage(Page &page, const QString &design)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString why;
+    PageEngine *engine = PageEngineLoader::engine(&why);
+    if (!engine) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        std::exit(1);
+    }
+    page.host = std::make_unique<QWidget>();
+    page.host->resize(1000, 700);
+    page.surface = engine->createSurface(page.host.get());
+    page.surface->widget()->setGeometry(0, 0, 1000, 700);
+    PageSurface::Listener listener;
+    listener.loaded = [&page](bool) {
+        ++page.loads;
+    };
+    listener.restyled = [&page] {
+        ++page.restyles;
+    };
+    page.surface->setListener(listener);
+    page.host->show();
+    page.surface->setDesign(design);
+    if (!PageFixtures::waitFor([&] { return page.loads > 0; }, 60)) {
+        std::fprintf(stderr, "the page never loaded\n");
+        std::exit(1);
+    }
+    return timer.nsecsElapsed();
+}
+
+QString background(Page &page)
+{
+    return PageFixtures::evaluate(
+        page.surface, QStringLiteral("getComputedStyle(document.body).backgroundColor"))
+        .toString();
+}
+
+qint64 freshRun(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const qint64 elapsed = process.readAllStandardOutput().trimmed().toLongLong(&ok);
+    return ok ? elapsed : -1;
+}
+
+// The main window opened and shown, as at start-up.
+qint64 startWindow()
+{
+    ScriptedDialogs dialogs;
+    setDialogs(&dialogs);
+    QElapsedTimer timer;
+    timer.start();
+    auto *app = new App;
+    app->Event_Open();
+    Window1 *window = app->mainWindow();
+    if (!window || !PageFixtures::waitFor([window] { return window->isVisible(); }, 30)) {
+        std::fprintf(stderr, "no main window\n");
+        std::exit(1);
+    }
+    QCoreApplication::processEvents();
+    const qint64 elapsed = timer.nsecsElapsed();
+    delete app;
+    setDialogs(nullptr);
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The build machines run the benchmarks as root, where Chromium will not
+    // start with its sandbox on: off for this bench's own pages only (the
+    // program never turns it off).
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const bool start = argc == 2 && qstrcmp(argv[1], "--start") == 0;
+    // As the program does: asked before the application object, when the
+    // page view is there to use it.
+    if (!start || PageEngineLoader::builtIn())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    FileTypes1::buildFileTypes();
+    KestrelboxApplication application(argc, argv);
+    if (!QDir::homePath().contains(QStringLiteral("kestrelbox-test"))) {
+        std::fprintf(stderr, "run this under tests/isolated.sh: it writes a design into the home folder\n");
+        return 1;
+    }
+    if (start) {
+        std::printf("%lld\n", qlonglong(startWindow()));
+        return 0;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--first-show") == 0) {
+        Page page;
+        std::printf("%lld\n", qlonglong(showPage(page, QString::fromLocal8Bit(argv[2]))));
+        return 0;
+    }
+    const int edits = argc > 1 ? std::max(5, std::atoi(argv[1])) : 50;
+    const QString design = makeDesign();
+
+    const qint64 firstShow
+        = freshRun({ QStringLiteral("--first-show"), design }, QProcessEnvironment::systemEnvironment());
+
+    Page page;
+    showPage(page, design);
+    const QString sheet = design + QStringLiteral("/main.css");
+    std::vector<qint64> latencies;
+    for (int edit = 1; edit <= edits; ++edit) {
+        const QString expected = QStringLiteral("rgb(%1, 20, 30)").arg(edit % 256);
+        QElapsedTimer timer;
+        timer.start();
+        const int before = page.restyles;
+        page.surface->setLiveText(sheet, styleSheet(edit));
+        if (!PageFixtures::waitFor([&] { return page.restyles > before; }, 30)
+            || background(page) != expected) {
+            std::fprintf(stderr, "edit %d never restyled the page\n", edit);
+            return 1;
+        }
+        latencies.push_back(timer.nsecsElapsed());
+    }
+    std::vector<qint64> reloads;
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const int before = page.loads;
+        page.surface->runScript(QStringLiteral("location.reload(), 1"), nullptr);
+        if (!PageFixtures::waitFor([&] { return page.loads > before; }, 30)) {
+            std::fprintf(stderr, "the page never reloaded\n");
+            return 1;
+        }
+        reloads.push_back(timer.nsecsElapsed());
+    }
+    const qint64 latency = median(latencies);
+    const qint64 worst = *std::max_element(latencies.begin(), latencies.end());
+    const qint64 reload = median(reloads);
+    const double ratio = double(latency) / double(reload);
+    std::printf(
+        "keystroke to restyled page, %d edits of a %d-rule style sheet: median %.1f ms, worst %.1f ms%s\n",
+        edits, rules, latency / 1e6, worst / 1e6, latency <= 100'000'000 ? "" : "  MISSED");
+    std::printf("full reload of the same page, median of 10: %.1f ms; ratio %.2f (target <= 0.5)%s\n",
+        reload / 1e6, ratio, ratio <= 0.5 ? "" : "  MISSED");
+    std::printf("first show of the page in a fresh process (engine started): %.1f ms\n", firstShow / 1e6);
+
+    // Start-up: the same binary with and without the engine's module there.
+    QProcessEnvironment without = QProcessEnvironment::systemEnvironment();
+    without.insert(QStringLiteral("KESTRELBOX_PAGE_ENGINE"), QDir::homePath() + QStringLiteral("/absent.so"));
+    std::vector<double> ratios;
+    std::vector<qint64> withTimes;
+    std::vector<qint64> withoutTimes;
+    for (int pair = 0; pair < freshPairs; ++pair) {
+        qint64 with = 0;
+        qint64 plain = 0;
+        if (pair % 2 == 0) {
+            with = freshRun({ QStringLiteral("--start") }, QProcessEnvironment::systemEnvironment());
+            plain = freshRun({ QStringLiteral("--start") }, without);
+        } else {
+            plain = freshRun({ QStringLiteral("--start") }, without);
+            with = freshRun({ QStringLiteral("--start") }, QProcessEnvironment::systemEnvironment());
+        }
+        if (with <= 0 || plain <= 0) {
+            std::fprintf(stderr, "a start-up run failed\n");
+            return 1;
+        }
+        withTimes.push_back(with);
+        withoutTimes.push_back(plain);
+        ratios.push_back(double(with) / double(plain));
+    }
+    const double startRatio = median(ratios);
+    std::printf("start-up of the window, page view built but unused: %.1f ms; engine module absent: %.1f ms; "
+                "median ratio of %d pairs %.3f (target <= 1.05)%s\n",
+        median(withTimes) / 1e6, median(withoutTimes) / 1e6, freshPairs, startRatio,
+        startRatio <= 1.05 ? "" : "  MISSED");
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTest>
+#include <QVariant>
+
+#include <functional>
+
+class PageSurface;
+
+// Helpers for tests of the Page view: the bundled sample designs copied where
+// a test needs them, and the page's answers waited for.
+namespace PageFixtures {
+
+// Copies samples/<relative> (a design folder, "user-designs/Corner
+// Shop.svxDesign") under destination, keeping its name; the copy's path, or
+// empty (the calling test failed) when it could not be made.
+QString copySample(const QString &relative, const QString &destination);
+
+// Runs script in the page and waits for its value; an invalid QVariant when
+// the page did not answer within seconds.
+QVariant evaluate(PageSurface *surface, const QString &script, int seconds = 20);
+
+// Waits until condition holds, running the event loop; false when it did not
+// within seconds.
+bool waitFor(const std::function<bool()> &condition, int seconds = 20);
+
+} // namespace PageFixtures
+
+// QTEST_MAIN for tests that show a page: the engine, loaded late as a module,
+// needs the application's GL contexts shared, which must be asked before the
+// application object exists (as the program does at start-up); under X it
+// crashes without.
+#define KESTRELBOX_PAGE_TEST_MAIN(TestObject)                                                                \
+    QTEST_MAIN_WRAPPER(TestObject, QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);               \
+                       QTEST_MAIN_SETUP())

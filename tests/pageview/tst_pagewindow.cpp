@@ -1,0 +1,133 @@
+#include "MainWindowFixture.h"
+#include "PageFixtures.h"
+#include "ScriptedDialogs.h"
+#include "TestFiles.h"
+#include "designs/FileLister.h"
+#include "mainwindow/MenuBar1.h"
+#include "mainwindow/Window1.h"
+#include "pageview/PagePanel.h"
+#include "pageview/PageSurface.h"
+#include "pageview/PageViewHook.h"
+#include "platform/Paths.h"
+#include "textview/TextView.h"
+#include "textview/TextViewSettings.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+using PageFixtures::evaluate;
+using PageFixtures::waitFor;
+
+// The Page view in the real window: View > Show Page shows the selected
+// design's page beside the content, the style sheet typed in the text view
+// restyles it without a reload or a write, and the choice is remembered.
+class PageWindowTest : public QObject
+{
+    Q_OBJECT
+
+    MainWindowFixture m_window;
+    ScriptedDialogs m_dialogs;
+    QString m_design;
+
+    PagePanel *panel() const { return m_window->pageView()->panel(); }
+
+    QString value(const QString &script) { return evaluate(panel()->surface(), script).toString(); }
+
+    // Shows the page with the menu item and waits until the design's page is there.
+    bool showPage()
+    {
+        QSignalSpy loaded(panel(), &PagePanel::loaded);
+        m_window->menus()->ViewShowPage->trigger();
+        return panel()->surface() && (loaded.count() > 0 || loaded.wait(30000))
+            && value(QStringLiteral("document.readyState")) == QLatin1String("complete");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(Paths::userDesignsFolder()).removeRecursively();
+        QVERIFY(QDir().mkpath(Paths::userDesignsFolder()));
+        m_design = PageFixtures::copySample(
+            QStringLiteral("user-designs/Corner Shop.svxDesign"), Paths::userDesignsFolder());
+        QVERIFY(!m_design.isEmpty());
+        QVERIFY(m_window.openAfresh(m_dialogs));
+    }
+
+    void cleanup() { m_window.close(); }
+
+    void typedStyleRestylesWithoutReloadOrWrite()
+    {
+        QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Corner Shop.svxDesign/main.css")));
+        QVERIFY(showPage());
+        QVERIFY(value(QStringLiteral("location.href")).endsWith(QLatin1String("/preview.html")));
+        const QByteArray onDisk = TestFiles::read(m_design + QStringLiteral("/main.css"));
+        QVERIFY(
+            value(QStringLiteral("getComputedStyle(document.body).backgroundColor")) != "rgb(10, 20, 30)");
+        const QImage before = panel()->surface()->widget()->grab().toImage();
+        evaluate(panel()->surface(), QStringLiteral("window.kestrelboxTestMark = 'kept', 1"));
+        QSignalSpy loaded(panel(), &PagePanel::loaded);
+
+        m_window->EditField1->setFocus();
+        m_window->EditField1->moveCursor(QTextCursor::End);
+        QTest::keyClick(m_window->EditField1, Qt::Key_Return);
+        QTest::keyClicks(m_window->EditField1, QStringLiteral("body { background: rgb(10, 20, 30) }"));
+        QVERIFY(waitFor([&] {
+            return value(QStringLiteral("getComputedStyle(document.body).backgroundColor"))
+                == "rgb(10, 20, 30)";
+        }));
+        QCOMPARE(value(QStringLiteral("window.kestrelboxTestMark")), "kept");
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(TestFiles::read(m_design + QStringLiteral("/main.css")), onDisk);
+        // The picture of the page changes too.
+        QVERIFY(waitFor([&] { return panel()->surface()->widget()->grab().toImage() != before; }));
+    }
+
+    void caretRuleIsOutlined()
+    {
+        QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Corner Shop.svxDesign/main.css")));
+        QVERIFY(showPage());
+        const QString text = m_window->EditField1->toPlainText();
+        const int rule = int(text.indexOf(QStringLiteral("ul.features li {")));
+        QVERIFY(rule >= 0);
+        QTextCursor cursor = m_window->EditField1->textCursor();
+        cursor.setPosition(rule + 4);
+        m_window->EditField1->setTextCursor(cursor);
+        QVERIFY(waitFor([&] { return panel()->statusText() == QLatin1String("3 elements"); }));
+        cursor.setPosition(5); // in the comment at the top: no rule
+        m_window->EditField1->setTextCursor(cursor);
+        QVERIFY(waitFor([&] { return panel()->statusText().isEmpty(); }));
+    }
+
+    void choiceIsRememberedAndShownBeside()
+    {
+        m_window->menus()->ViewShowPage->trigger();
+        QVERIFY(panel()->surface());
+        // Nothing selected yet: a short note instead of a page.
+        QVERIFY(!panel()->note().isEmpty());
+        QVERIFY(TextViewSettings::load().showPage);
+        QDockWidget *dock = m_window->pageView()->dock();
+        QVERIFY(dock->isVisible());
+        QVERIFY(dock->width() >= panel()->minimumWidth());
+        // Beside the content, which keeps its room.
+        const QRect content = m_window.content()->geometry();
+        QVERIFY(!dock->geometry().intersects(content));
+        QVERIFY(content.width() >= 857);
+        QVERIFY(
+            m_window.select(m_window->ListBox2, QStringLiteral("Corner Shop.svxDesign/images/badge.gif")));
+        QVERIFY(waitFor([&] { return panel()->note().isEmpty() && panel()->design() == m_design; }));
+
+        m_window.close();
+        QVERIFY(m_window.open(m_dialogs));
+        QVERIFY(waitFor([&] { return m_window->pageView()->dock()->isVisible(); }));
+        QVERIFY(m_window->menus()->ViewShowPage->isChecked());
+        m_window->menus()->ViewShowPage->trigger();
+        QVERIFY(!m_window->pageView()->dock()->isVisible());
+        QVERIFY(!TextViewSettings::load().showPage);
+    }
+};
+
+KESTRELBOX_PAGE_TEST_MAIN(PageWindowTest)
+#include "tst_pagewindow.moc"
