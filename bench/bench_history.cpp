@@ -3,7 +3,7 @@
 // - writing back a 10 KiB style sheet with the history on, against the same
 //   write with it off (target 1.2 or less);
 // - recording a duplicate's first version, against the copy itself (target:
-//   0.5 or less extra);
+//   0.5 or less extra), of a design without history and of one with it;
 // - listing the versions of a file that has 1,000 of them (target 100 ms);
 // - comparing two 10 MiB style sheets, as the history window does away from
 //   its thread (target 1 s).
@@ -78,22 +78,29 @@ int main(int argc, char **argv)
     makeDesign(design);
     ChangeRecorder::useStoreFolder(store);
 
-    // Recording a duplicate's first version, against the copy.
-    const QString copy = folder.filePath(QStringLiteral("Big copy.svxDesign"));
-    QElapsedTimer timer;
-    timer.start();
-    TreeCopy::copyItem(design, copy);
-    const double copyMs = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    const HistoryStore::Result copied
-        = ChangeRecorder::store()->recordCopy(design, copy, QStringLiteral("Duplicate"));
-    const double recordMs = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("duplicate: copy %.0f ms, first version %.0f ms, extra %.2f× (target ≤ 0.5)%s\n", copyMs,
-        recordMs, recordMs / copyMs, copied.ok ? "" : " FAILED");
+    // Recording a duplicate's first version, against the copy: of a design
+    // with no history yet (every file read and stored), then of one whose
+    // history is up to date (its stored files shared).
+    const auto duplicate = [&](const QString &name, const char *what) {
+        const QString copy = folder.filePath(name);
+        QElapsedTimer timer;
+        timer.start();
+        TreeCopy::copyItem(design, copy);
+        const double copyMs = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        const HistoryStore::Result copied
+            = ChangeRecorder::store()->recordCopy(design, copy, QStringLiteral("Duplicate"));
+        const double recordMs = double(timer.nsecsElapsed()) / 1e6;
+        std::printf(
+            "duplicate of a design %s: copy %.0f ms, first version %.0f ms, extra %.2f× (target ≤ 0.5)%s\n",
+            what, copyMs, recordMs, recordMs / copyMs, copied.ok ? "" : " FAILED");
+    };
+    duplicate(QStringLiteral("Big copy.svxDesign"), "without history");
+    ChangeRecorder::store()->record(design, QStringLiteral("First"));
+    duplicate(QStringLiteral("Big copy 2.svxDesign"), "with its history");
 
     // Write-backs of a style sheet, the design recorded once already.
     const QString sheet = design + QStringLiteral("/main.css");
-    ChangeRecorder::store()->record(design, QStringLiteral("First"));
     const double off = writeBacks(sheet, false);
     const double on = writeBacks(sheet, true);
     std::printf("write-back of 10 KiB: history off %.2f ms, on %.2f ms, ratio %.2f× (target ≤ 1.2)\n", off,
@@ -107,7 +114,8 @@ int main(int argc, char **argv)
         TestFiles::write(small + QStringLiteral("/main.css"), styleSheet(round));
         history.record(small, QStringLiteral("Text Edit"));
     }
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     const qsizetype listed = history.versions(small, "main.css").size();
     std::printf("listing %lld versions of a file: %.1f ms (target ≤ 100)\n", static_cast<long long>(listed),
         double(timer.nsecsElapsed()) / 1e6);

@@ -2,6 +2,8 @@
 
 #include "history/FileUndo.h"
 #include "history/HistoryStore.h"
+#include "history/PinnedFile.h"
+#include "history/SnapshotIndex.h"
 #include "history/rules/StoreLocation.h"
 #include "operations/rules/ItemNames.h"
 #include "platform/Dialogs.h"
@@ -25,8 +27,16 @@ struct Recorder {
     std::function<void(const QString &)> notice;
     std::atomic<bool> enabled { true };
     std::atomic<bool> failureSaid { false };
-    // The version each design had before the command under way changed it.
+    // The version each design had before the command under way changed it,
+    // when it was recorded at once.
     QHash<QString, QByteArray> before;
+    // Otherwise the files the command is about to replace, kept open, by design.
+    QHash<QString, QList<std::shared_ptr<const PinnedFile>>> pinned;
+    // The recording of each design's last change, and the version before
+    // each recorded change once known.
+    QHash<QString, quint64> lastTicket;
+    QHash<quint64, QByteArray> versionsBefore;
+    quint64 nextTicket = 0;
     // One worker: recordings happen in the order they were asked for.
     QThreadPool *pool = nullptr;
 };
@@ -116,6 +126,25 @@ void beforeChange(const QString &path, const QString &command)
     const QString design = designHolding(path);
     if (design.isEmpty() || !recorder().enabled || !QFileInfo(design).isDir())
         return;
+    // A file about to be replaced is kept open, and recorded as it was with
+    // the change, away from the window.
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (file != design && file.startsWith(design + QLatin1Char('/'))) {
+        const QFileInfo info(file);
+        if (info.isFile() && !info.isSymLink()) {
+            const QByteArray inside = QFile::encodeName(file.mid(design.size() + 1));
+            if (auto kept = PinnedFile::pin(QFile::encodeName(file), inside, SnapshotIndex::largestFile)) {
+                Recorder &state = recorder();
+                const QMutexLocker guard(&state.mutex);
+                QList<std::shared_ptr<const PinnedFile>> &files = state.pinned[design];
+                files.removeIf([&inside](const auto &other) { return other->path() == inside; });
+                files.append(kept);
+                // The state before is found with the change.
+                state.before.remove(design);
+                return;
+            }
+        }
+    }
     // What is there now was made by whoever changed it last; this program
     // records its own changes as it makes them, so anything new is another
     // program's.
@@ -132,15 +161,27 @@ void commandDone(const QString &before, const QString &after, const QString &com
     if (design.isEmpty())
         return;
     QByteArray version;
+    quint64 ticket = 0;
     {
         Recorder &state = recorder();
         const QMutexLocker guard(&state.mutex);
         version = state.before.take(design);
+        const quint64 last = state.lastTicket.take(design);
+        if (version.isEmpty())
+            ticket = last;
     }
-    if (version.isEmpty())
+    if (version.isEmpty() && ticket == 0)
         return;
     const QString designAfter = after.isEmpty() ? design : designHolding(after);
-    FileUndo::push({ command, design, designAfter.isEmpty() ? design : designAfter, version, false });
+    FileUndo::push({ command, design, designAfter.isEmpty() ? design : designAfter, version, false, ticket });
+}
+
+QByteArray versionBefore(quint64 ticket)
+{
+    waitForRecordings();
+    Recorder &state = recorder();
+    const QMutexLocker guard(&state.mutex);
+    return state.versionsBefore.value(ticket);
 }
 
 void afterChange(const QString &path, const QString &command)
@@ -148,9 +189,37 @@ void afterChange(const QString &path, const QString &command)
     const QString design = designHolding(path);
     if (design.isEmpty() || !recorder().enabled)
         return;
-    inBackground([design, command] {
-        if (QFileInfo(design).isDir())
-            recordNow(design, command);
+    Recorder &state = recorder();
+    QList<std::shared_ptr<const PinnedFile>> pinned;
+    quint64 ticket = 0;
+    {
+        const QMutexLocker guard(&state.mutex);
+        pinned = state.pinned.take(design);
+        ticket = ++state.nextTicket;
+        state.lastTicket.insert(design, ticket);
+    }
+    // A file the command made under a new name (a renamed file) was not
+    // part of the state before it.
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QByteArray made;
+    if (file.startsWith(design + QLatin1Char('/'))) {
+        made = QFile::encodeName(file.mid(design.size() + 1));
+        for (const std::shared_ptr<const PinnedFile> &kept : std::as_const(pinned)) {
+            if (kept->path() == made)
+                made.clear();
+        }
+    }
+    inBackground([design, command, pinned, ticket, made] {
+        if (!QFileInfo(design).isDir())
+            return;
+        QByteArray before;
+        const HistoryStore::Result result
+            = currentStore()->recordChange(design, pinned, anotherProgram(), command, made, &before);
+        if (!result.ok)
+            sayFailure(design, result.error);
+        Recorder &state = recorder();
+        const QMutexLocker guard(&state.mutex);
+        state.versionsBefore.insert(ticket, before);
     });
 }
 
@@ -168,8 +237,10 @@ void duplicated(const QString &source, const QString &copy, const QString &comma
     if (!recorder().enabled)
         return;
     FileUndo::push({ command, source, copy, {}, true });
-    inBackground([source, copy, command] {
-        const HistoryStore::Result result = currentStore()->recordCopy(source, copy, command);
+    // The copy is finished now; what changes it later is read afresh.
+    const timespec copiedBy = HistoryStore::now();
+    inBackground([source, copy, command, copiedBy] {
+        const HistoryStore::Result result = currentStore()->recordCopy(source, copy, command, copiedBy);
         if (!result.ok)
             sayFailure(copy, result.error);
     });

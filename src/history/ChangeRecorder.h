@@ -21,8 +21,10 @@ namespace ChangeRecorder {
 // The design folder that holds path (path itself when it is one), or empty.
 QString designHolding(const QString &path);
 
-// Records the design holding path as it is now, before command changes it.
-// Does nothing for a path outside every design.
+// The design holding path is about to be changed by command. A file is kept
+// open, so that the state it replaces is recorded with the change, away from
+// the window; for anything else the design is recorded as it is now. Does
+// nothing for a path outside every design.
 void beforeChange(const QString &path, const QString &command);
 // Records, in the background, the design holding path after command changed it.
 void afterChange(const QString &path, const QString &command);
@@ -30,6 +32,9 @@ void afterChange(const QString &path, const QString &command);
 // before (recorded by beforeChange), and its item is now at after (empty
 // when it is gone).
 void commandDone(const QString &before, const QString &after, const QString &command);
+// The version a change recorded in the background replaced (see
+// FileUndo::Step::ticket), once its recording is done; empty when it failed.
+QByteArray versionBefore(quint64 ticket);
 // A design was renamed or moved from from to to: its history goes with it.
 void moved(const QString &from, const QString &to);
 // copy was made from source: its history starts, in the background.

@@ -113,6 +113,14 @@ bool undo(QStringList *toTrash, QString *error)
         step = state.undo.last();
     }
     ChangeRecorder::waitForRecordings();
+    if (step.ticket != 0) {
+        step.version = ChangeRecorder::versionBefore(step.ticket);
+        step.ticket = 0;
+        if (step.version.isEmpty()) {
+            *error = tr("the state before it could not be kept in the design's history");
+            return false;
+        }
+    }
     const QString command = tr("Undo %1").arg(step.command);
     Step again = step;
     if (step.duplicate) {

@@ -17,6 +17,9 @@ struct Step {
     QString after; // where it is afterwards (the same unless renamed)
     QByteArray version; // the version to go back to
     bool duplicate = false; // after is a copy the command made
+    // When version is still being recorded: the recording that finds it
+    // (ChangeRecorder::versionBefore).
+    quint64 ticket = 0;
 };
 
 // A command just ended; the steps that could be done again are forgotten.

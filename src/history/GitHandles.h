@@ -34,4 +34,14 @@ QString lastError();
 
 QByteArray hex(const git_oid &oid);
 
+// The bare repository at path; when create, one is made there if there is
+// none (or its making was cut short). Null, with error, when it cannot be.
+Repository openRepository(const QString &path, bool create, QString *error);
+// The newest version; null when there is none.
+Commit headCommit(git_repository *repository);
+// The version of that hex id; null when it is not kept.
+Commit commitNamed(git_repository *repository, const QByteArray &version);
+// The files of commit (null gives null).
+Tree treeOf(const git_commit *commit);
+
 } // namespace GitHandles

@@ -1,7 +1,9 @@
 #include "history/HistoryStore.h"
 
+#include "history/CopyIndex.h"
 #include "history/GitHandles.h"
 #include "history/HistoryPrune.h"
+#include "history/PinnedFile.h"
 #include "history/PlaceFile.h"
 #include "history/SnapshotIndex.h"
 #include "history/rules/DesignMap.h"
@@ -11,8 +13,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QMutex>
+
+#include <vector>
 
 using namespace GitHandles;
 
@@ -88,48 +93,6 @@ void removeStaleLocks(const QString &repository)
     }
 }
 
-Repository openRepository(const QString &path, bool create, QString *error)
-{
-    GitHandles::startLibrary();
-    git_repository *raw = nullptr;
-    if (git_repository_open_bare(&raw, QFile::encodeName(path).constData()) == 0)
-        return Repository(raw);
-    // A repository whose making was cut short is made whole by making it again.
-    if (create && git_repository_init(&raw, QFile::encodeName(path).constData(), 1) == 0)
-        return Repository(raw);
-    if (error)
-        *error = lastError();
-    return {};
-}
-
-Commit headCommit(git_repository *repository)
-{
-    git_oid id;
-    git_commit *raw = nullptr;
-    if (git_reference_name_to_id(&id, repository, "HEAD") != 0
-        || git_commit_lookup(&raw, repository, &id) != 0)
-        return {};
-    return Commit(raw);
-}
-
-Commit commitNamed(git_repository *repository, const QByteArray &version)
-{
-    git_oid id;
-    git_commit *raw = nullptr;
-    if (git_oid_fromstrn(&id, version.constData(), size_t(version.size())) != 0
-        || git_commit_lookup(&raw, repository, &id) != 0)
-        return {};
-    return Commit(raw);
-}
-
-Tree treeOf(const git_commit *commit)
-{
-    git_tree *raw = nullptr;
-    if (!commit || git_commit_tree(&raw, commit) != 0)
-        return {};
-    return Tree(raw);
-}
-
 Index openIndex(const QString &repository)
 {
     const QByteArray path = QFile::encodeName(repository + QStringLiteral("/kestrelbox-index"));
@@ -189,8 +152,129 @@ QList<QByteArray> foldersOf(const git_commit *commit)
     return folders;
 }
 
+// The store's size as this run knows it, by folder (guarded by the store's
+// mutex): read once, then grown by what each recording may have added.
+qint64 &knownSize(const QString &folder)
+{
+    static QHash<QString, qint64> sizes;
+    if (!sizes.contains(folder))
+        sizes.insert(folder, -1);
+    return sizes[folder];
+}
+
+// What a version adds to the store besides the files it read: its trees and
+// the version itself, counted generously.
+constexpr qint64 versionAllowance = 64 << 10;
+
+// Once the store passes its limit, its oldest versions go until it is a
+// tenth under it, so that the store is not walked at every recording.
+void keepToLimit(const QString &folder, git_repository *repository, const QString &repositoryPath,
+    qint64 sizeLimit, qint64 added)
+{
+    qint64 &known = knownSize(folder);
+    known = known < 0 ? folderSize(folder) : known + added;
+    if (known <= sizeLimit)
+        return;
+    known = folderSize(folder);
+    if (known <= sizeLimit / 20 * 19)
+        return;
+    const qint64 own = folderSize(repositoryPath);
+    QString pruneError;
+    HistoryPrune::prune(
+        repository, repositoryPath, qMax<qint64>(0, sizeLimit / 10 * 9 - (known - own)), &pruneError);
+    known = folderSize(folder);
+}
+
+// Makes tree the newest version, after head, when it differs from head;
+// head is then that version.
+bool commitIfChanged(git_repository *repository, Commit &head, const git_oid &tree,
+    const QList<QByteArray> &folders, const QString &who, bool *made, QString *error)
+{
+    *made = false;
+    if (head && git_oid_equal(git_commit_tree_id(head.get()), &tree) && foldersOf(head.get()) == folders)
+        return true;
+    git_signature *rawSignature = nullptr;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (git_signature_new(&rawSignature, "Kestrelbox", "kestrelbox@localhost", now.toSecsSinceEpoch(),
+            now.offsetFromUtc() / 60)
+        != 0) {
+        *error = lastError();
+        return false;
+    }
+    const Signature signature(rawSignature);
+    git_tree *rawTree = nullptr;
+    if (git_tree_lookup(&rawTree, repository, &tree) != 0) {
+        *error = lastError();
+        return false;
+    }
+    const Tree treeObject(rawTree);
+    const git_commit *parents[] = { head.get() };
+    git_oid id;
+    // A tree holds no empty folder: they are listed after the message.
+    const QByteArray message = who.toUtf8() + '\n' + foldersText(folders);
+    git_commit *rawMade = nullptr;
+    if (git_commit_create(&id, repository, "HEAD", signature.get(), signature.get(), "UTF-8",
+            message.constData(), treeObject.get(), head ? 1 : 0, parents)
+            != 0
+        || git_commit_lookup(&rawMade, repository, &id) != 0) {
+        *error = lastError();
+        return false;
+    }
+    head.reset(rawMade);
+    *made = true;
+    return true;
+}
+
+// The version before a change: tree with the pinned files put back as they
+// were. Files that cannot be read any more are left as they are in tree.
+// made, when given, is a file the command made, which was not there before.
+bool treeBefore(git_repository *repository, const git_oid &tree,
+    const QList<std::shared_ptr<const PinnedFile>> &pinned, const QByteArray &made, git_oid *before,
+    qint64 *bytes)
+{
+    std::vector<git_tree_update> updates;
+    std::vector<QByteArray> paths;
+    paths.reserve(size_t(pinned.size()));
+    for (const std::shared_ptr<const PinnedFile> &file : pinned) {
+        QByteArray content;
+        if (!file || !file->read(&content))
+            continue;
+        git_tree_update update {};
+        if (git_blob_create_from_buffer(&update.id, repository, content.constData(), size_t(content.size()))
+            != 0)
+            return false;
+        *bytes += content.size();
+        paths.push_back(file->path());
+        update.action = GIT_TREE_UPDATE_UPSERT;
+        update.filemode = file->isExecutable() ? GIT_FILEMODE_BLOB_EXECUTABLE : GIT_FILEMODE_BLOB;
+        update.path = paths.back().constData();
+        updates.push_back(update);
+    }
+    git_tree *rawTree = nullptr;
+    if (git_tree_lookup(&rawTree, repository, &tree) != 0)
+        return false;
+    const Tree baseline(rawTree);
+    git_tree_entry *rawEntry = nullptr;
+    if (!made.isEmpty() && git_tree_entry_bypath(&rawEntry, baseline.get(), made.constData()) == 0) {
+        git_tree_entry_free(rawEntry);
+        git_tree_update update {};
+        update.action = GIT_TREE_UPDATE_REMOVE;
+        update.path = made.constData();
+        updates.push_back(update);
+    }
+    return git_tree_create_updated(before, repository, baseline.get(), updates.size(), updates.data()) == 0;
+}
+
+struct Recording {
+    QString who;
+    QList<std::shared_ptr<const PinnedFile>> pinned; // the files a command is about to replace
+    QString beforeWho; // who made the state before the command
+    QByteArray made; // a file the command made, in the design
+    QByteArray *beforeVersion = nullptr;
+};
+
 HistoryStore::Result recordHeld(const QString &folder, const QByteArray &id, const QByteArray &design,
-    const QString &who, qint64 sizeLimit)
+    const Recording &recording, qint64 sizeLimit)
 {
     const QString repositoryPath = repositoryFolder(folder, id);
     removeStaleLocks(repositoryPath);
@@ -201,72 +285,51 @@ HistoryStore::Result recordHeld(const QString &folder, const QByteArray &id, con
     const Index index = openIndex(repositoryPath);
     if (!index)
         return failed(lastError());
+    Commit head = headCommit(repository.get());
+    HistoryStore::Result result;
+    qint64 added = 0;
+    bool made = false;
+    if (!recording.pinned.isEmpty()) {
+        // The state the command replaced: the last version, or the design as
+        // it is when it has none, with the pinned files as they were.
+        git_oid base;
+        QList<QByteArray> folders;
+        if (head) {
+            base = *git_commit_tree_id(head.get());
+            folders = foldersOf(head.get());
+        } else {
+            SnapshotIndex::Totals totals;
+            if (!SnapshotIndex::writeTree(repository.get(), index.get(), design, &base, &totals, &error))
+                return failed(error);
+            folders = totals.emptyFolders;
+            added += totals.bytesRead;
+        }
+        // A file the command made is in the design as it is now, not in
+        // the last version.
+        const QByteArray madeFile = head ? QByteArray() : recording.made;
+        git_oid before;
+        if (treeBefore(repository.get(), base, recording.pinned, madeFile, &before, &added)) {
+            if (!commitIfChanged(repository.get(), head, before, folders, recording.beforeWho, &made, &error))
+                return failed(error);
+            result.recorded = made;
+        }
+    }
+    if (recording.beforeVersion && head)
+        *recording.beforeVersion = hex(*git_commit_id(head.get()));
     git_oid tree;
     SnapshotIndex::Totals totals;
     if (!SnapshotIndex::writeTree(repository.get(), index.get(), design, &tree, &totals, &error))
         return failed(error);
-    const Commit head = headCommit(repository.get());
-    // A tree holds no empty folder: they are listed after the message.
-    const QByteArray folders = foldersText(totals.emptyFolders);
-    HistoryStore::Result result;
-    if (!head || !git_oid_equal(git_commit_tree_id(head.get()), &tree)
-        || foldersOf(head.get()) != totals.emptyFolders) {
-        git_signature *rawSignature = nullptr;
-        const QDateTime now = QDateTime::currentDateTime();
-        if (git_signature_new(&rawSignature, "Kestrelbox", "kestrelbox@localhost", now.toSecsSinceEpoch(),
-                now.offsetFromUtc() / 60)
-            != 0)
-            return failed(lastError());
-        const Signature signature(rawSignature);
-        git_tree *rawTree = nullptr;
-        if (git_tree_lookup(&rawTree, repository.get(), &tree) != 0)
-            return failed(lastError());
-        const Tree treeObject(rawTree);
-        const git_commit *parents[] = { head.get() };
-        git_oid made;
-        const QByteArray message = who.toUtf8() + '\n' + folders;
-        if (git_commit_create(&made, repository.get(), "HEAD", signature.get(), signature.get(), "UTF-8",
-                message.constData(), treeObject.get(), head ? 1 : 0, parents)
-            != 0)
-            return failed(lastError());
-        result.recorded = true;
-    }
+    added += totals.bytesRead;
+    if (!commitIfChanged(repository.get(), head, tree, totals.emptyFolders, recording.who, &made, &error))
+        return failed(error);
+    result.recorded = result.recorded || made;
     // Written last: should the program stop before, the next recording reads
     // the changed files again, nothing worse.
     git_index_write(index.get());
-    if (result.recorded && sizeLimit > 0) {
-        const qint64 total = folderSize(folder);
-        if (total > sizeLimit) {
-            const qint64 own = folderSize(repositoryPath);
-            QString pruneError;
-            HistoryPrune::prune(
-                repository.get(), repositoryPath, qMax<qint64>(0, sizeLimit - (total - own)), &pruneError);
-        }
-    }
+    if (result.recorded && sizeLimit > 0)
+        keepToLimit(folder, repository.get(), repositoryPath, sizeLimit, added + 2 * versionAllowance);
     return result;
-}
-
-HistoryStore::FileChange changeOf(const git_diff_delta &delta)
-{
-    HistoryStore::FileChange change;
-    change.path = delta.new_file.path;
-    switch (delta.status) {
-    case GIT_DELTA_ADDED:
-        change.kind = HistoryStore::ChangeKind::Added;
-        break;
-    case GIT_DELTA_DELETED:
-        change.kind = HistoryStore::ChangeKind::Removed;
-        change.path = delta.old_file.path;
-        break;
-    case GIT_DELTA_RENAMED:
-        change.kind = HistoryStore::ChangeKind::Renamed;
-        change.oldPath = delta.old_file.path;
-        break;
-    default:
-        change.kind = HistoryStore::ChangeKind::Changed;
-        break;
-    }
-    return change;
 }
 
 } // namespace
@@ -276,6 +339,13 @@ HistoryStore::HistoryStore(const QString &folder)
 { }
 
 HistoryStore::Result HistoryStore::record(const QString &design, const QString &who) const
+{
+    return recordChange(design, {}, {}, who, {});
+}
+
+HistoryStore::Result HistoryStore::recordChange(const QString &design,
+    const QList<std::shared_ptr<const PinnedFile>> &pinned, const QString &beforeWho, const QString &who,
+    const QByteArray &made, QByteArray *beforeVersion) const
 {
     const Writing writing(m_folder);
     if (!writing.ok())
@@ -287,12 +357,14 @@ HistoryStore::Result HistoryStore::record(const QString &design, const QString &
     QString error;
     if (!known && !map.save(&error))
         return failed(error);
-    return recordHeld(m_folder, id, path, who, m_sizeLimit);
+    return recordHeld(m_folder, id, path, { who, pinned, beforeWho, made, beforeVersion }, m_sizeLimit);
 }
 
 HistoryStore::Result HistoryStore::recordCopy(
-    const QString &source, const QString &copy, const QString &who) const
+    const QString &source, const QString &copy, const QString &who, std::optional<timespec> copiedBy) const
 {
+    if (!copiedBy)
+        copiedBy = now();
     const Writing writing(m_folder);
     if (!writing.ok())
         return failed(writing.error());
@@ -306,7 +378,32 @@ HistoryStore::Result HistoryStore::recordCopy(
     QString error;
     if (!map.save(&error))
         return failed(error);
-    return recordHeld(m_folder, id, path, who, m_sizeLimit);
+    // What the source's history knows of its files need not be read again.
+    const QString sourceRepository = repositoryFolder(m_folder, originId);
+    const QString copyRepository = repositoryFolder(m_folder, id);
+    if (QFileInfo::exists(sourceRepository + QStringLiteral("/kestrelbox-index"))) {
+        const Repository made = openRepository(copyRepository, true, &error);
+        const Index sourceIndex = made ? openIndex(sourceRepository) : Index();
+        const Index copyIndex = made ? openIndex(copyRepository) : Index();
+        if (sourceIndex && copyIndex
+            && CopyIndex::seed({ sourceIndex.get(), sourceRepository, native(source) },
+                   { copyIndex.get(), copyRepository, path }, *copiedBy)
+                > 0)
+            git_index_write(copyIndex.get());
+    }
+    return recordHeld(m_folder, id, path, { who, {}, {}, {}, nullptr }, m_sizeLimit);
+}
+
+timespec HistoryStore::now()
+{
+    timespec time {};
+#ifdef CLOCK_REALTIME_COARSE
+    // The clock the file system stamps changes with.
+    clock_gettime(CLOCK_REALTIME_COARSE, &time);
+#else
+    clock_gettime(CLOCK_REALTIME, &time);
+#endif
+    return time;
 }
 
 HistoryStore::Result HistoryStore::moved(const QString &from, const QString &to) const
@@ -340,63 +437,6 @@ QString HistoryStore::origin(const QString &design) const
     const DesignMap::Entry *origin
         = entry && !entry->originId.isEmpty() ? map.byId(entry->originId) : nullptr;
     return origin && !origin->path.isEmpty() ? QFile::decodeName(origin->path) : QString();
-}
-
-QList<HistoryStore::Version> HistoryStore::versions(const QString &design, const QByteArray &file) const
-{
-    QList<Version> versions;
-    const QString repositoryPath = repositoryOf(design);
-    if (repositoryPath.isEmpty())
-        return versions;
-    const Repository repository = openRepository(repositoryPath, false, nullptr);
-    git_revwalk *rawWalk = nullptr;
-    if (!repository || git_revwalk_new(&rawWalk, repository.get()) != 0)
-        return versions;
-    const Revwalk walk(rawWalk);
-    git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL);
-    if (git_revwalk_push_head(walk.get()) != 0)
-        return versions;
-    git_diff_options options = GIT_DIFF_OPTIONS_INIT;
-    char *pathspec[] = { const_cast<char *>(file.constData()) };
-    if (!file.isEmpty()) {
-        options.pathspec.strings = pathspec;
-        options.pathspec.count = 1;
-        options.flags |= GIT_DIFF_DISABLE_PATHSPEC_MATCH;
-    }
-    git_oid id;
-    while (git_revwalk_next(&id, walk.get()) == 0) {
-        git_commit *raw = nullptr;
-        if (git_commit_lookup(&raw, repository.get(), &id) != 0)
-            continue;
-        const Commit commit(raw);
-        git_commit *rawParent = nullptr;
-        const Commit parent(
-            git_commit_parentcount(commit.get()) > 0 && git_commit_parent(&rawParent, commit.get(), 0) == 0
-                ? rawParent
-                : nullptr);
-        const Tree tree = treeOf(commit.get());
-        const Tree parentTree = treeOf(parent.get());
-        git_diff *rawDiff = nullptr;
-        if (git_diff_tree_to_tree(&rawDiff, repository.get(), parentTree.get(), tree.get(), &options) != 0)
-            continue;
-        const Diff diff(rawDiff);
-        const size_t count = git_diff_num_deltas(diff.get());
-        if (!file.isEmpty() && count == 0)
-            continue;
-        if (file.isEmpty()) {
-            git_diff_find_options find = GIT_DIFF_FIND_OPTIONS_INIT;
-            find.flags = GIT_DIFF_FIND_RENAMES;
-            git_diff_find_similar(diff.get(), &find);
-        }
-        Version version;
-        version.id = hex(id);
-        version.when = QDateTime::fromSecsSinceEpoch(git_commit_time(commit.get()));
-        version.who = QString::fromUtf8(git_commit_summary(commit.get()));
-        for (size_t at = 0; at < git_diff_num_deltas(diff.get()); ++at)
-            version.changes.append(changeOf(*git_diff_get_delta(diff.get(), at)));
-        versions.append(version);
-    }
-    return versions;
 }
 
 std::optional<HistoryStore::Content> HistoryStore::content(

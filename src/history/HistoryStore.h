@@ -5,7 +5,11 @@
 #include <QList>
 #include <QString>
 
+#include <ctime>
+#include <memory>
 #include <optional>
+
+class PinnedFile;
 
 // The history of the designs: one bare git repository per design, outside
 // every design (see StoreLocation), and a list tying each to the design's
@@ -55,9 +59,24 @@ public:
     // Records design's files as they are now, when they differ from its last
     // version, as made by who.
     Result record(const QString &design, const QString &who) const;
+    // A command of who changed design: the files it replaced were pinned
+    // just before. Records the state before the change, as made by
+    // beforeWho, when it differs from the last version (the last version
+    // with the pinned files as they were), then the state as it is now, as
+    // made by who. made, when given, is a file (inside the design) the
+    // command made where there was none. beforeVersion is the version of
+    // the state before.
+    Result recordChange(const QString &design, const QList<std::shared_ptr<const PinnedFile>> &pinned,
+        const QString &beforeWho, const QString &who, const QByteArray &made,
+        QByteArray *beforeVersion = nullptr) const;
     // copy was just made from source: its history starts, naming source as
-    // its origin, with its files as they are.
-    Result recordCopy(const QString &source, const QString &copy, const QString &who) const;
+    // its origin, with its files as they are. copiedBy (by default, now) is
+    // a time by which the copy was finished: its files unchanged since then
+    // share what source's history holds of them instead of being read again.
+    Result recordCopy(const QString &source, const QString &copy, const QString &who,
+        std::optional<timespec> copiedBy = std::nullopt) const;
+    // The time, as the file system stamps it.
+    static timespec now();
     // The design at from is now at to, and keeps its history.
     Result moved(const QString &from, const QString &to) const;
 

@@ -29,16 +29,6 @@ constexpr int deepestFolder = 256;
 // without its time moving: its entry is not trusted next time.
 constexpr qint64 racyWindow = 2;
 
-bool sameFile(const git_index_entry &entry, const struct stat &status, uint32_t mode)
-{
-    return entry.mode == mode && entry.file_size == uint32_t(status.st_size)
-        && entry.mtime.seconds == int32_t(status.st_mtim.tv_sec)
-        && entry.mtime.nanoseconds == uint32_t(status.st_mtim.tv_nsec)
-        && entry.ctime.seconds == int32_t(status.st_ctim.tv_sec)
-        && entry.ctime.nanoseconds == uint32_t(status.st_ctim.tv_nsec)
-        && entry.ino == uint32_t(status.st_ino);
-}
-
 // The content of a regular file entry of folder, read without following a
 // link and without opening anything else.
 bool readRegular(int folder, const char *name, QByteArray *bytes)
@@ -73,10 +63,47 @@ struct Frame {
 
 namespace SnapshotIndex {
 
+uint32_t modeOf(const struct stat &status)
+{
+    if (S_ISLNK(status.st_mode))
+        return GIT_FILEMODE_LINK;
+    if (S_ISREG(status.st_mode) && status.st_size <= largestFile)
+        return (status.st_mode & 0111) ? GIT_FILEMODE_BLOB_EXECUTABLE : GIT_FILEMODE_BLOB;
+    return 0;
+}
+
+bool unchanged(const git_index_entry &entry, const struct stat &status)
+{
+    return entry.mode == modeOf(status) && entry.file_size == uint32_t(status.st_size)
+        && entry.mtime.seconds == int32_t(status.st_mtim.tv_sec)
+        && entry.mtime.nanoseconds == uint32_t(status.st_mtim.tv_nsec)
+        && entry.ctime.seconds == int32_t(status.st_ctim.tv_sec)
+        && entry.ctime.nanoseconds == uint32_t(status.st_ctim.tv_nsec)
+        && entry.ino == uint32_t(status.st_ino);
+}
+
+git_index_entry entryFor(const QByteArray &path, const struct stat &status, const git_oid &id)
+{
+    git_index_entry entry {};
+    entry.path = path.constData();
+    entry.mode = modeOf(status);
+    entry.id = id;
+    entry.file_size = uint32_t(status.st_size);
+    entry.ino = uint32_t(status.st_ino);
+    entry.dev = uint32_t(status.st_dev);
+    entry.ctime.seconds = int32_t(status.st_ctim.tv_sec);
+    entry.ctime.nanoseconds = uint32_t(status.st_ctim.tv_nsec);
+    // A file this fresh may change again within the same tick of the
+    // clock: its entry is kept so that it never matches.
+    const bool racy = status.st_mtim.tv_sec >= QDateTime::currentSecsSinceEpoch() - racyWindow;
+    entry.mtime.seconds = racy ? 0 : int32_t(status.st_mtim.tv_sec);
+    entry.mtime.nanoseconds = racy ? 0 : uint32_t(status.st_mtim.tv_nsec);
+    return entry;
+}
+
 bool writeTree(git_repository *repository, git_index *index, const QByteArray &design, git_oid *tree,
     Totals *totals, QString *error)
 {
-    const qint64 racyFrom = QDateTime::currentSecsSinceEpoch() - racyWindow;
     std::vector<Frame> frames;
     {
         Frame top;
@@ -114,16 +141,12 @@ bool writeTree(git_repository *repository, git_index *index, const QByteArray &d
             }
             continue;
         }
-        uint32_t mode = 0;
-        if (S_ISLNK(status.st_mode))
-            mode = GIT_FILEMODE_LINK;
-        else if (S_ISREG(status.st_mode) && status.st_size <= largestFile)
-            mode = (status.st_mode & 0111) ? GIT_FILEMODE_BLOB_EXECUTABLE : GIT_FILEMODE_BLOB;
-        else
+        const uint32_t mode = modeOf(status);
+        if (mode == 0)
             continue;
 
         const git_index_entry *known = git_index_get_bypath(index, path.constData(), 0);
-        if (known && sameFile(*known, status, mode)) {
+        if (known && unchanged(*known, status)) {
             seen.insert(path);
             continue;
         }
@@ -142,19 +165,7 @@ bool writeTree(git_repository *repository, git_index *index, const QByteArray &d
             ++totals->filesRead;
             totals->bytesRead += bytes.size();
         }
-        git_index_entry entry {};
-        entry.path = path.constData();
-        entry.mode = mode;
-        entry.file_size = uint32_t(status.st_size);
-        entry.ino = uint32_t(status.st_ino);
-        entry.dev = uint32_t(status.st_dev);
-        entry.ctime.seconds = int32_t(status.st_ctim.tv_sec);
-        entry.ctime.nanoseconds = uint32_t(status.st_ctim.tv_nsec);
-        // A file this fresh may change again within the same tick of the
-        // clock: its entry is kept so that it never matches.
-        const bool racy = status.st_mtim.tv_sec >= racyFrom;
-        entry.mtime.seconds = racy ? 0 : int32_t(status.st_mtim.tv_sec);
-        entry.mtime.nanoseconds = racy ? 0 : uint32_t(status.st_mtim.tv_nsec);
+        git_index_entry entry = entryFor(path, status, git_oid {});
         if (git_blob_create_from_buffer(&entry.id, repository, bytes.constData(), size_t(bytes.size()))
             != 0) {
             *error = GitHandles::lastError();

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <sys/stat.h>
+
 // Turns a design folder into a tree of the history's store. The index beside
 // the store remembers, for each file, its size, times and inode with the
 // object that holds its content, so a file that did not change since the
@@ -23,6 +25,14 @@ struct Totals {
     // Folders with nothing in them, which a tree cannot hold, sorted.
     QList<QByteArray> emptyFolders;
 };
+
+// The mode a file of that status is kept with; 0 for what is not kept.
+uint32_t modeOf(const struct stat &status);
+// Whether entry still describes the file of that status.
+bool unchanged(const git_index_entry &entry, const struct stat &status);
+// The entry for the file at path (which the entry points to) with that
+// status and content.
+git_index_entry entryFor(const QByteArray &path, const struct stat &status, const git_oid &id);
 
 // Updates index from the folder at design (the file system's bytes) and
 // writes the tree it describes into repository; false with error when the

@@ -227,9 +227,9 @@ private Q_SLOTS:
         QCOMPARE(seen,
             QStringList({ "FileMenu", "FileQuit", "FilePreferences", "FileAboutKestrelbox", "FileSaveAs",
                 "FileSaveItemAs", "FileHistory", "-", "FileInstallDesign", "FileInstall", "FileExportDesign",
-                "EditMenu", "EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste", "-", "EditSelectAll",
-                "-", "EditFind", "EditGoToLine", "ViewMenu", "ViewSyntaxColouring", "ViewLineNumbers",
-                "ViewSpellChecking", "-", "ViewShowPage", "HelpMenu", "HelpUsersGuide" }));
+                "EditMenu", "EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste", "-",
+                "EditSelectAll", "-", "EditFind", "EditGoToLine", "ViewMenu", "ViewSyntaxColouring",
+                "ViewLineNumbers", "ViewSpellChecking", "-", "ViewShowPage", "HelpMenu", "HelpUsersGuide" }));
     }
 
     void menuItemsEnableThemselvesOrWaitForTheWindow_data()

@@ -98,6 +98,9 @@ private Q_SLOTS:
         if (!after.isEmpty()) {
             QCOMPARE(store->content(design, versions[0].id, after.toUtf8())->bytes,
                 TestFiles::read(design + QLatin1Char('/') + after));
+            // A file the command made was not there before it.
+            if (after != kept)
+                QVERIFY(!store->content(design, versions[1].id, after.toUtf8()));
         } else {
             QVERIFY(!store->content(design, versions[0].id, kept.toUtf8()));
         }

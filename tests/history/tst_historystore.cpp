@@ -1,13 +1,19 @@
 #include "HistoryFixtures.h"
 #include "TestFiles.h"
 #include "history/HistoryStore.h"
+#include "history/PinnedFile.h"
+#include "history/SnapshotIndex.h"
 #include "operations/rules/TreeCopy.h"
 #include "platform/rules/AtomicFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <git2.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +59,23 @@ bool putItem(const QByteArray &path, const QByteArray &item)
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+// Waits for the file system's clock to move past when (it moves in ticks
+// of a few milliseconds), so that what happens next is stamped later.
+void passTick(const timespec &when)
+{
+    for (int spin = 0; spin < 100000; ++spin) {
+        const timespec now = HistoryStore::now();
+        if (now.tv_sec != when.tv_sec || now.tv_nsec != when.tv_nsec)
+            return;
+        ::usleep(100);
+    }
+}
+
+std::shared_ptr<const PinnedFile> pinned(const QString &design, const QByteArray &file)
+{
+    return PinnedFile::pin(native(design) + '/' + file, file, SnapshotIndex::largestFile);
 }
 
 } // namespace
@@ -179,6 +202,140 @@ private Q_SLOTS:
                 QStringLiteral("%1 new.js old.js").arg(int(Store::ChangeKind::Renamed)) }));
         QVERIFY(versions[0].when.isValid());
         QVERIFY(versions[0].when >= versions[1].when);
+    }
+
+    void aFilesVersionsAreThoseThatTouchedIt()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(TestFiles::write(m_design + "/other.txt", "other\n"));
+        QVERIFY(store.record(m_design, QStringLiteral("Other")).recorded);
+        QVERIFY(TestFiles::write(m_design + "/main.css", "p { }\n"));
+        QVERIFY(store.record(m_design, QStringLiteral("Text Edit")).recorded);
+        QVERIFY(QFile::remove(m_design + "/main.css"));
+        QVERIFY(store.record(m_design, QStringLiteral("Delete")).recorded);
+        QStringList seen;
+        for (const Store::Version &version : store.versions(m_design, "main.css")) {
+            QCOMPARE(version.changes.size(), 1);
+            seen << QStringLiteral("%1 %2").arg(version.who).arg(int(version.changes[0].kind));
+        }
+        QCOMPARE(seen,
+            (QStringList { QStringLiteral("Delete %1").arg(int(Store::ChangeKind::Removed)),
+                QStringLiteral("Text Edit %1").arg(int(Store::ChangeKind::Changed)),
+                QStringLiteral("First %1").arg(int(Store::ChangeKind::Added)) }));
+    }
+
+    void aReplacedFileIsRecordedAsItWas_data()
+    {
+        QTest::addColumn<bool>("recordedFirst");
+        QTest::addColumn<QByteArray>("outside"); // what another program wrote before the command, if anything
+        QTest::addColumn<QStringList>("who"); // the versions, newest first
+        QTest::newRow("unchanged since the last version")
+            << true << QByteArray() << QStringList { "Text Edit", "First" };
+        QTest::newRow("changed by another program since")
+            << true << QByteArray("outside\n") << QStringList { "Text Edit", "another program", "First" };
+        QTest::newRow("no version yet")
+            << false << QByteArray() << QStringList { "Text Edit", "another program" };
+    }
+
+    void aReplacedFileIsRecordedAsItWas()
+    {
+        QFETCH(bool, recordedFirst);
+        QFETCH(QByteArray, outside);
+        QFETCH(QStringList, who);
+        const Store store(HistoryFixtures::storeFolder());
+        const QString css = m_design + "/main.css";
+        if (recordedFirst)
+            QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        if (!outside.isEmpty())
+            QVERIFY(TestFiles::write(css, outside));
+        const QByteArray replaced = TestFiles::read(css);
+        const auto kept = pinned(m_design, "main.css");
+        QVERIFY(kept);
+        // The program's writes put a new file in the old one's place.
+        QVERIFY(writeFileAtomically(css, "mine\n"));
+        QByteArray before;
+        QVERIFY(store
+                    .recordChange(m_design, { kept }, QStringLiteral("another program"),
+                        QStringLiteral("Text Edit"), {}, &before)
+                    .recorded);
+        const QList<Store::Version> versions = store.versions(m_design);
+        QStringList found;
+        for (const Store::Version &version : versions)
+            found << version.who;
+        QCOMPARE(found, who);
+        QCOMPARE(before, versions[1].id);
+        QCOMPARE(store.content(m_design, versions[1].id, "main.css")->bytes, replaced);
+        QCOMPARE(store.content(m_design, versions[0].id, "main.css")->bytes, QByteArray("mine\n"));
+    }
+
+    void aRenamedFileIsNotInTheStateBefore()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        const QByteArray css = TestFiles::read(m_design + "/main.css");
+        const auto kept = pinned(m_design, "main.css");
+        QVERIFY(kept);
+        QVERIFY(QFile::rename(m_design + "/main.css", m_design + "/moved.css"));
+        QVERIFY(store
+                    .recordChange(m_design, { kept }, QStringLiteral("another program"),
+                        QStringLiteral("Rename"), "moved.css")
+                    .recorded);
+        const QList<Store::Version> versions = store.versions(m_design);
+        QCOMPARE(versions.size(), 2);
+        QCOMPARE(store.content(m_design, versions[1].id, "main.css")->bytes, css);
+        QVERIFY(!store.content(m_design, versions[1].id, "moved.css"));
+        QCOMPARE(store.content(m_design, versions[0].id, "moved.css")->bytes, css);
+        QVERIFY(!store.content(m_design, versions[0].id, "main.css"));
+    }
+
+    void aCopySharesWhatItsSourceKeeps()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        QVERIFY(TestFiles::write(m_design + "/images/a.png", HistoryFixtures::noise(4096, 1)));
+        QVERIFY(TestFiles::write(m_design + "/images/b.png", HistoryFixtures::noise(4096, 2)));
+        // Files changed a moment ago are always read again; these are older.
+        QDirIterator files(m_design, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const timespec hourAgo { HistoryStore::now().tv_sec - 3600, 0 };
+            const timespec times[2] = { hourAgo, hourAgo };
+            QVERIFY(::utimensat(AT_FDCWD, native(files.next()).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+        }
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        const QString copy = m_designs + "/Blue copy.svxDesign";
+        QVERIFY(TreeCopy::copyItem(m_design, copy).ok);
+        passTick(HistoryStore::now());
+        const timespec copiedBy = HistoryStore::now();
+        passTick(copiedBy);
+        // Changed after the copy was made, keeping its size and time: it
+        // must be read, not taken from the source's history.
+        struct stat status {
+        };
+        QVERIFY(::stat(native(copy + "/images/b.png").constData(), &status) == 0);
+        const QByteArray changed = HistoryFixtures::noise(4096, 3);
+        QVERIFY(TestFiles::writeNative(native(copy + "/images/b.png"), changed));
+        const timespec times[2] = { status.st_atim, status.st_mtim };
+        QVERIFY(::utimensat(AT_FDCWD, native(copy + "/images/b.png").constData(), times, 0) == 0);
+
+        QVERIFY(store.recordCopy(m_design, copy, QStringLiteral("Duplicate"), copiedBy).recorded);
+        const QByteArray version = store.newestVersion(copy);
+        const QList<QByteArray> kept = store.files(copy, version);
+        const QStringList onDisk = TestFiles::snapshot(copy);
+        QCOMPARE(kept.size(), onDisk.size() - onDisk.filter(QRegularExpression("/$")).size());
+        for (const QByteArray &file : kept)
+            QCOMPARE(store.content(copy, version, file)->bytes,
+                TestFiles::read(copy + '/' + QFile::decodeName(file)));
+        QCOMPARE(store.content(copy, version, "images/b.png")->bytes, changed);
+        // The unchanged picture's content is the very object the source's store holds.
+        const QString object = [&] {
+            git_libgit2_init();
+            git_oid id;
+            git_odb_hash(&id, TestFiles::read(copy + "/images/a.png").constData(), 4096, GIT_OBJECT_BLOB);
+            char text[GIT_OID_HEXSZ + 1] = {};
+            git_oid_tostr(text, sizeof text, &id);
+            return QStringLiteral("/objects/%1/%2").arg(QLatin1String(text, 2), QLatin1String(text + 2));
+        }();
+        QVERIFY(::stat(QFile::encodeName(store.repositoryOf(copy) + object).constData(), &status) == 0);
+        QCOMPARE(int(status.st_nlink), 2);
     }
 
     void renamedDesignKeepsItsHistory()

@@ -8,8 +8,10 @@
 // leftCount lines of the left text, from leftStart, by rightCount lines of
 // the right text, from rightStart (either count may be 0: lines added or
 // removed). Lines outside every block are the same on both sides, in the same
-// order. The blocks are as few changed lines as can be (Myers' algorithm);
-// past maxChanges changed lines the rest is given as one block.
+// order. Lines found once in each text are matched first, in the longest
+// run that keeps their order (as patience diff does); between them the
+// blocks are as few changed lines as can be (Myers' algorithm). Past
+// maxChanges changed lines the rest is given in whole blocks.
 namespace LineDiff {
 
 struct Block {

@@ -109,6 +109,37 @@ private Q_SLOTS:
         QCOMPARE(found, blocks);
     }
 
+    void longTextsWithFewChangesGiveJustThoseLines()
+    {
+        // Mostly lines found once, as in a style sheet, then lines that
+        // repeat and cannot be matched on their own.
+        QStringList left;
+        for (int line = 0; line < 20000; ++line)
+            left << QStringLiteral(".rule%1 { padding: %2px; }").arg(line).arg(line % 7);
+        for (int line = 0; line < 200; ++line)
+            left << QStringLiteral("}");
+        QStringList right = left;
+        QStringList expected;
+        for (int line = 250; line < 20000; line += 500) {
+            right[line] = QStringLiteral(".changed") + right[line];
+            // Past the line removed below, the right side is one line back.
+            expected << QStringLiteral("%1+1>%2+1").arg(line).arg(line > 9000 ? line - 1 : line);
+        }
+        right.removeAt(9000);
+        expected.insert(18, QStringLiteral("9000+1>9000+0"));
+        right.insert(20099, QStringLiteral("added"));
+        expected << QStringLiteral("20100+0>20099+1");
+        QStringList found;
+        for (const LineDiff::Block &block : LineDiff::compare(left, right)) {
+            found << QStringLiteral("%1+%2>%3+%4")
+                         .arg(block.leftStart)
+                         .arg(block.leftCount)
+                         .arg(block.rightStart)
+                         .arg(block.rightCount);
+        }
+        QCOMPARE(found, expected);
+    }
+
     void copyingEveryBlockAcrossGivesTheOtherText()
     {
         // Texts of a few repeated lines, so that many alignments are possible.

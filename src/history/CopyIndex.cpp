@@ -1,0 +1,76 @@
+#include "history/CopyIndex.h"
+
+#include "history/SnapshotIndex.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray objectPath(const QString &repository, const git_oid &id)
+{
+    char text[GIT_OID_HEXSZ + 1] = {};
+    git_oid_tostr(text, sizeof text, &id);
+    return QFile::encodeName(repository) + "/objects/" + QByteArray(text, 2) + '/' + QByteArray(text + 2);
+}
+
+bool before(const struct timespec &time, const struct timespec &limit)
+{
+    return time.tv_sec < limit.tv_sec || (time.tv_sec == limit.tv_sec && time.tv_nsec < limit.tv_nsec);
+}
+
+// The object file is shared by both stores: neither ever changes it, and
+// dropping it from one leaves the other's.
+bool linkObject(const QString &from, const QString &to, const git_oid &id)
+{
+    const QByteArray source = objectPath(from, id);
+    const QByteArray target = objectPath(to, id);
+    if (::link(source.constData(), target.constData()) == 0 || errno == EEXIST)
+        return true;
+    if (errno != ENOENT)
+        return false;
+    const QByteArray folder = target.left(target.lastIndexOf('/'));
+    if (::mkdir(folder.constData(), 0755) != 0 && errno != EEXIST)
+        return false;
+    return ::link(source.constData(), target.constData()) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+namespace CopyIndex {
+
+int seed(const Side &source, const Side &copy, const struct timespec &copiedBy)
+{
+    int added = 0;
+    const size_t count = git_index_entrycount(source.index);
+    for (size_t at = 0; at < count; ++at) {
+        const git_index_entry *known = git_index_get_byindex(source.index, at);
+        if (!known)
+            continue;
+        const QByteArray path(known->path);
+        struct stat original {
+        };
+        struct stat copied {
+        };
+        if (::lstat((source.design + '/' + path).constData(), &original) != 0
+            || ::lstat((copy.design + '/' + path).constData(), &copied) != 0)
+            continue;
+        if (!SnapshotIndex::unchanged(*known, original)
+            || (original.st_mode & S_IFMT) != (copied.st_mode & S_IFMT) || original.st_size != copied.st_size
+            || original.st_mtim.tv_sec != copied.st_mtim.tv_sec
+            || original.st_mtim.tv_nsec != copied.st_mtim.tv_nsec || !before(copied.st_ctim, copiedBy)
+            || SnapshotIndex::modeOf(original) != SnapshotIndex::modeOf(copied))
+            continue;
+        if (!linkObject(source.repository, copy.repository, known->id))
+            continue;
+        git_index_entry entry = SnapshotIndex::entryFor(path, copied, known->id);
+        if (git_index_add(copy.index, &entry) == 0)
+            ++added;
+    }
+    return added;
+}
+
+} // namespace CopyIndex
