@@ -184,7 +184,7 @@ QByteArray versionBefore(quint64 ticket)
     return state.versionsBefore.value(ticket);
 }
 
-void afterChange(const QString &path, const QString &command)
+void afterChange(const QString &path, const QString &command, const QStringList &alsoMade)
 {
     const QString design = designHolding(path);
     if (design.isEmpty() || !recorder().enabled)
@@ -209,12 +209,18 @@ void afterChange(const QString &path, const QString &command)
                 made.clear();
         }
     }
-    inBackground([design, command, pinned, ticket, made] {
+    QList<QByteArray> others;
+    for (const QString &other : alsoMade) {
+        const QString clean = QDir::cleanPath(QFileInfo(other).absoluteFilePath());
+        if (clean.startsWith(design + QLatin1Char('/')))
+            others.append(QFile::encodeName(clean.mid(design.size() + 1)));
+    }
+    inBackground([design, command, pinned, ticket, made, others] {
         if (!QFileInfo(design).isDir())
             return;
         QByteArray before;
         const HistoryStore::Result result
-            = currentStore()->recordChange(design, pinned, anotherProgram(), command, made, &before);
+            = currentStore()->recordChange(design, pinned, anotherProgram(), command, made, others, &before);
         if (!result.ok)
             sayFailure(design, result.error);
         Recorder &state = recorder();

@@ -26,8 +26,9 @@ QString designHolding(const QString &path);
 // the window; for anything else the design is recorded as it is now. Does
 // nothing for a path outside every design.
 void beforeChange(const QString &path, const QString &command);
-// Records, in the background, the design holding path after command changed it.
-void afterChange(const QString &path, const QString &command);
+// Records, in the background, the design holding path after command changed
+// it; alsoMade are other files of the design the command made (a backup).
+void afterChange(const QString &path, const QString &command, const QStringList &alsoMade = {});
 // A file command that Edit ▸ Undo can take back has ended: it acted on
 // before (recorded by beforeChange), and its item is now at after (empty
 // when it is gone).

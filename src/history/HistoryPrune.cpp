@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace GitHandles;
@@ -18,17 +20,6 @@ QString objectFile(const QString &repositoryFolder, const QByteArray &hex)
 {
     return repositoryFolder + QStringLiteral("/objects/") + QString::fromLatin1(hex.left(2))
         + QLatin1Char('/') + QString::fromLatin1(hex.mid(2));
-}
-
-qint64 folderSize(const QString &folder)
-{
-    qint64 total = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        total += it.fileInfo().size();
-    }
-    return total;
 }
 
 struct WalkState {
@@ -61,6 +52,27 @@ bool walkTree(git_repository *repository, const git_oid &treeId, WalkState &stat
 } // namespace
 
 namespace HistoryPrune {
+
+qint64 folderSize(const QString &folder)
+{
+    qint64 total = 0;
+    QSet<QPair<quint64, quint64>> shared;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        struct stat status {
+        };
+        if (::lstat(QFile::encodeName(it.next()).constData(), &status) != 0)
+            continue;
+        if (status.st_nlink > 1) {
+            const QPair<quint64, quint64> identity(quint64(status.st_dev), quint64(status.st_ino));
+            if (shared.contains(identity))
+                continue;
+            shared.insert(identity);
+        }
+        total += qint64(status.st_size);
+    }
+    return total;
+}
 
 bool prune(git_repository *repository, const QString &repositoryFolder, qint64 limit, QString *error)
 {

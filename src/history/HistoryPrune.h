@@ -11,6 +11,10 @@
 // leaves the old chain or the new one, and at worst objects nothing needs.
 namespace HistoryPrune {
 
+// The bytes the files under folder take, a file with several names (an
+// object two repositories share) counted once.
+qint64 folderSize(const QString &folder);
+
 bool prune(git_repository *repository, const QString &repositoryFolder, qint64 limit, QString *error);
 
 } // namespace HistoryPrune

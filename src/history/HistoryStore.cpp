@@ -10,13 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
 
+#include <algorithm>
 #include <vector>
 
 using namespace GitHandles;
@@ -84,12 +84,14 @@ private:
 // program killed while writing left behind.
 void removeStaleLocks(const QString &repository)
 {
-    QDirIterator it(
-        repository, { QStringLiteral("*.lock") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString lock = it.next();
-        if (!lock.contains(QStringLiteral("/objects/")))
-            QFile::remove(lock);
+    // libgit2 takes its locks beside what it writes: the index, HEAD, the
+    // configuration and the references.
+    for (const QString &folder :
+        { repository, repository + QStringLiteral("/refs"), repository + QStringLiteral("/refs/heads") }) {
+        const QStringList locks
+            = QDir(folder).entryList({ QStringLiteral("*.lock") }, QDir::Files | QDir::Hidden);
+        for (const QString &lock : locks)
+            QFile::remove(folder + QLatin1Char('/') + lock);
     }
 }
 
@@ -113,17 +115,6 @@ HistoryStore::Result failed(const QString &error)
     result.ok = false;
     result.error = error;
     return result;
-}
-
-qint64 folderSize(const QString &folder)
-{
-    qint64 total = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        total += it.fileInfo().size();
-    }
-    return total;
 }
 
 constexpr char foldersHeading[] = "\nEmpty folders:\n";
@@ -172,17 +163,17 @@ void keepToLimit(const QString &folder, git_repository *repository, const QStrin
     qint64 sizeLimit, qint64 added)
 {
     qint64 &known = knownSize(folder);
-    known = known < 0 ? folderSize(folder) : known + added;
+    known = known < 0 ? HistoryPrune::folderSize(folder) : known + added;
     if (known <= sizeLimit)
         return;
-    known = folderSize(folder);
+    known = HistoryPrune::folderSize(folder);
     if (known <= sizeLimit / 20 * 19)
         return;
-    const qint64 own = folderSize(repositoryPath);
+    const qint64 own = HistoryPrune::folderSize(repositoryPath);
     QString pruneError;
     HistoryPrune::prune(
         repository, repositoryPath, qMax<qint64>(0, sizeLimit / 10 * 9 - (known - own)), &pruneError);
-    known = folderSize(folder);
+    known = HistoryPrune::folderSize(folder);
 }
 
 // Makes tree the newest version, after head, when it differs from head;
@@ -265,11 +256,65 @@ bool treeBefore(git_repository *repository, const git_oid &tree,
     return git_tree_create_updated(before, repository, baseline.get(), updates.size(), updates.data()) == 0;
 }
 
+bool inTree(const git_tree *tree, const QByteArray &path)
+{
+    git_tree_entry *raw = nullptr;
+    if (git_tree_entry_bypath(&raw, tree, path.constData()) != 0)
+        return false;
+    git_tree_entry_free(raw);
+    return true;
+}
+
+// The version after a change of the given files only: tree with each of
+// them as it is now in design, or without it when it is gone. Folders left
+// empty join folders.
+bool treeAfter(git_repository *repository, const git_oid &tree, const QByteArray &design,
+    const QList<QByteArray> &changed, git_oid *after, QList<QByteArray> *folders, qint64 *bytes)
+{
+    git_tree *rawTree = nullptr;
+    if (git_tree_lookup(&rawTree, repository, &tree) != 0)
+        return false;
+    const Tree baseline(rawTree);
+    std::vector<git_tree_update> updates;
+    for (const QByteArray &path : changed) {
+        QByteArray content;
+        uint32_t mode = 0;
+        git_tree_update update {};
+        update.path = path.constData();
+        if (SnapshotIndex::readItem(design + '/' + path, &content, &mode)) {
+            if (git_blob_create_from_buffer(
+                    &update.id, repository, content.constData(), size_t(content.size()))
+                != 0)
+                return false;
+            *bytes += content.size();
+            update.action = GIT_TREE_UPDATE_UPSERT;
+            update.filemode = git_filemode_t(mode);
+            for (QByteArray above = path; above.contains('/');) {
+                above.truncate(above.lastIndexOf('/'));
+                folders->removeAll(above);
+            }
+        } else if (inTree(baseline.get(), path)) {
+            update.action = GIT_TREE_UPDATE_REMOVE;
+            const QByteArray above = path.left(qMax<qsizetype>(0, path.lastIndexOf('/')));
+            QDir parent(QFile::decodeName(design + '/' + above));
+            if (!above.isEmpty() && parent.exists() && parent.isEmpty() && !folders->contains(above)) {
+                folders->append(above);
+                std::sort(folders->begin(), folders->end());
+            }
+        } else {
+            continue;
+        }
+        updates.push_back(update);
+    }
+    return git_tree_create_updated(after, repository, baseline.get(), updates.size(), updates.data()) == 0;
+}
+
 struct Recording {
     QString who;
     QList<std::shared_ptr<const PinnedFile>> pinned; // the files a command is about to replace
     QString beforeWho; // who made the state before the command
     QByteArray made; // a file the command made, in the design
+    QList<QByteArray> alsoMade; // other files it made
     QByteArray *beforeVersion = nullptr;
 };
 
@@ -282,13 +327,26 @@ HistoryStore::Result recordHeld(const QString &folder, const QByteArray &id, con
     const Repository repository = openRepository(repositoryPath, true, &error);
     if (!repository)
         return failed(error);
-    const Index index = openIndex(repositoryPath);
-    if (!index)
-        return failed(lastError());
     Commit head = headCommit(repository.get());
-    HistoryStore::Result result;
     qint64 added = 0;
+    // The index only spares reading unchanged files again; a change of
+    // known files to a design with a version needs none.
+    Index index;
+    const auto walk = [&](git_oid *tree, SnapshotIndex::Totals *totals) {
+        if (!index)
+            index = openIndex(repositoryPath);
+        if (!index) {
+            error = lastError();
+            return false;
+        }
+        if (!SnapshotIndex::writeTree(repository.get(), index.get(), design, tree, totals, &error))
+            return false;
+        added += totals->bytesRead;
+        return true;
+    };
+    HistoryStore::Result result;
     bool made = false;
+    const bool fileByFile = head && !recording.pinned.isEmpty();
     if (!recording.pinned.isEmpty()) {
         // The state the command replaced: the last version, or the design as
         // it is when it has none, with the pinned files as they were.
@@ -299,10 +357,9 @@ HistoryStore::Result recordHeld(const QString &folder, const QByteArray &id, con
             folders = foldersOf(head.get());
         } else {
             SnapshotIndex::Totals totals;
-            if (!SnapshotIndex::writeTree(repository.get(), index.get(), design, &base, &totals, &error))
+            if (!walk(&base, &totals))
                 return failed(error);
             folders = totals.emptyFolders;
-            added += totals.bytesRead;
         }
         // A file the command made is in the design as it is now, not in
         // the last version.
@@ -317,16 +374,36 @@ HistoryStore::Result recordHeld(const QString &folder, const QByteArray &id, con
     if (recording.beforeVersion && head)
         *recording.beforeVersion = hex(*git_commit_id(head.get()));
     git_oid tree;
-    SnapshotIndex::Totals totals;
-    if (!SnapshotIndex::writeTree(repository.get(), index.get(), design, &tree, &totals, &error))
-        return failed(error);
-    added += totals.bytesRead;
-    if (!commitIfChanged(repository.get(), head, tree, totals.emptyFolders, recording.who, &made, &error))
+    QList<QByteArray> folders;
+    bool known = false;
+    if (fileByFile) {
+        // The version after: the one before with the files the command
+        // changed and made as they are now. Changes of other files are
+        // another program's, recorded as such when they are noticed.
+        QList<QByteArray> changed { recording.made };
+        for (const std::shared_ptr<const PinnedFile> &file : recording.pinned)
+            changed.append(file->path());
+        changed += recording.alsoMade;
+        changed.removeAll(QByteArray());
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        folders = foldersOf(head.get());
+        known = treeAfter(
+            repository.get(), *git_commit_tree_id(head.get()), design, changed, &tree, &folders, &added);
+    }
+    if (!known) {
+        SnapshotIndex::Totals totals;
+        if (!walk(&tree, &totals))
+            return failed(error);
+        folders = totals.emptyFolders;
+    }
+    if (!commitIfChanged(repository.get(), head, tree, folders, recording.who, &made, &error))
         return failed(error);
     result.recorded = result.recorded || made;
     // Written last: should the program stop before, the next recording reads
     // the changed files again, nothing worse.
-    git_index_write(index.get());
+    if (index)
+        git_index_write(index.get());
     if (result.recorded && sizeLimit > 0)
         keepToLimit(folder, repository.get(), repositoryPath, sizeLimit, added + 2 * versionAllowance);
     return result;
@@ -340,12 +417,12 @@ HistoryStore::HistoryStore(const QString &folder)
 
 HistoryStore::Result HistoryStore::record(const QString &design, const QString &who) const
 {
-    return recordChange(design, {}, {}, who, {});
+    return recordChange(design, {}, {}, who, {}, {});
 }
 
 HistoryStore::Result HistoryStore::recordChange(const QString &design,
     const QList<std::shared_ptr<const PinnedFile>> &pinned, const QString &beforeWho, const QString &who,
-    const QByteArray &made, QByteArray *beforeVersion) const
+    const QByteArray &made, const QList<QByteArray> &alsoMade, QByteArray *beforeVersion) const
 {
     const Writing writing(m_folder);
     if (!writing.ok())
@@ -357,7 +434,8 @@ HistoryStore::Result HistoryStore::recordChange(const QString &design,
     QString error;
     if (!known && !map.save(&error))
         return failed(error);
-    return recordHeld(m_folder, id, path, { who, pinned, beforeWho, made, beforeVersion }, m_sizeLimit);
+    return recordHeld(
+        m_folder, id, path, { who, pinned, beforeWho, made, alsoMade, beforeVersion }, m_sizeLimit);
 }
 
 HistoryStore::Result HistoryStore::recordCopy(
@@ -391,7 +469,7 @@ HistoryStore::Result HistoryStore::recordCopy(
                 > 0)
             git_index_write(copyIndex.get());
     }
-    return recordHeld(m_folder, id, path, { who, {}, {}, {}, nullptr }, m_sizeLimit);
+    return recordHeld(m_folder, id, path, { who, {}, {}, {}, {}, nullptr }, m_sizeLimit);
 }
 
 timespec HistoryStore::now()
@@ -554,5 +632,5 @@ HistoryStore::Result HistoryStore::restoreDesign(
 
 qint64 HistoryStore::size() const
 {
-    return folderSize(m_folder);
+    return HistoryPrune::folderSize(m_folder);
 }

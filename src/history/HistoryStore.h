@@ -64,11 +64,13 @@ public:
     // beforeWho, when it differs from the last version (the last version
     // with the pinned files as they were), then the state as it is now, as
     // made by who. made, when given, is a file (inside the design) the
-    // command made where there was none. beforeVersion is the version of
-    // the state before.
+    // command made where there was none, and alsoMade other files it made.
+    // With a last version and pinned files, the state after is the one
+    // before with those files as they are now. beforeVersion is the version
+    // of the state before.
     Result recordChange(const QString &design, const QList<std::shared_ptr<const PinnedFile>> &pinned,
         const QString &beforeWho, const QString &who, const QByteArray &made,
-        QByteArray *beforeVersion = nullptr) const;
+        const QList<QByteArray> &alsoMade, QByteArray *beforeVersion = nullptr) const;
     // copy was just made from source: its history starts, naming source as
     // its origin, with its files as they are. copiedBy (by default, now) is
     // a time by which the copy was finished: its files unchanged since then

@@ -101,6 +101,24 @@ git_index_entry entryFor(const QByteArray &path, const struct stat &status, cons
     return entry;
 }
 
+bool readItem(const QByteArray &path, QByteArray *bytes, uint32_t *mode)
+{
+    struct stat status {
+    };
+    if (::lstat(path.constData(), &status) != 0)
+        return false;
+    *mode = modeOf(status);
+    if (*mode == GIT_FILEMODE_LINK) {
+        bytes->resize(qsizetype(status.st_size) + 1);
+        const ssize_t length = ::readlink(path.constData(), bytes->data(), size_t(bytes->size()));
+        if (length < 0 || length >= bytes->size())
+            return false;
+        bytes->resize(qsizetype(length));
+        return true;
+    }
+    return *mode != 0 && readRegular(AT_FDCWD, path.constData(), bytes);
+}
+
 bool writeTree(git_repository *repository, git_index *index, const QByteArray &design, git_oid *tree,
     Totals *totals, QString *error)
 {

@@ -34,6 +34,10 @@ bool unchanged(const git_index_entry &entry, const struct stat &status);
 // status and content.
 git_index_entry entryFor(const QByteArray &path, const struct stat &status, const git_oid &id);
 
+// The content and mode of the file or link at path (a link is not
+// followed); false when there is none or it is not kept.
+bool readItem(const QByteArray &path, QByteArray *bytes, uint32_t *mode);
+
 // Updates index from the folder at design (the file system's bytes) and
 // writes the tree it describes into repository; false with error when the
 // folder cannot be read or the store cannot be written.

@@ -189,7 +189,7 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const
         report(1, 1, total, total);
     outcome.replaced = true;
     outcome.backupPath = backupPath;
-    ChangeRecorder::afterChange(oldPath, tr("Replace"));
+    ChangeRecorder::afterChange(oldPath, tr("Replace"), { backupPath });
     ChangeRecorder::commandDone(oldPath, oldPath, tr("Replace"));
     return outcome;
 }

@@ -257,7 +257,7 @@ private Q_SLOTS:
         QByteArray before;
         QVERIFY(store
                     .recordChange(m_design, { kept }, QStringLiteral("another program"),
-                        QStringLiteral("Text Edit"), {}, &before)
+                        QStringLiteral("Text Edit"), {}, {}, &before)
                     .recorded);
         const QList<Store::Version> versions = store.versions(m_design);
         QStringList found;
@@ -269,23 +269,51 @@ private Q_SLOTS:
         QCOMPARE(store.content(m_design, versions[0].id, "main.css")->bytes, QByteArray("mine\n"));
     }
 
+    void aRenamedFileIsNotInTheStateBefore_data()
+    {
+        QTest::addColumn<bool>("recordedFirst");
+        QTest::newRow("no version yet") << false;
+        QTest::newRow("after a version") << true;
+    }
+
     void aRenamedFileIsNotInTheStateBefore()
     {
+        QFETCH(bool, recordedFirst);
         const Store store(HistoryFixtures::storeFolder());
+        if (recordedFirst)
+            QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
         const QByteArray css = TestFiles::read(m_design + "/main.css");
         const auto kept = pinned(m_design, "main.css");
         QVERIFY(kept);
         QVERIFY(QFile::rename(m_design + "/main.css", m_design + "/moved.css"));
         QVERIFY(store
                     .recordChange(m_design, { kept }, QStringLiteral("another program"),
-                        QStringLiteral("Rename"), "moved.css")
+                        QStringLiteral("Rename"), "moved.css", {})
                     .recorded);
         const QList<Store::Version> versions = store.versions(m_design);
         QCOMPARE(versions.size(), 2);
+        QCOMPARE(versions[0].who, QStringLiteral("Rename"));
         QCOMPARE(store.content(m_design, versions[1].id, "main.css")->bytes, css);
         QVERIFY(!store.content(m_design, versions[1].id, "moved.css"));
         QCOMPARE(store.content(m_design, versions[0].id, "moved.css")->bytes, css);
         QVERIFY(!store.content(m_design, versions[0].id, "main.css"));
+    }
+
+    void aFolderEmptiedByADeleteIsKept()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        QVERIFY(TestFiles::write(m_design + "/images/only.png", "picture"));
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        const auto kept = pinned(m_design, "images/only.png");
+        QVERIFY(kept);
+        QVERIFY(QFile::remove(m_design + "/images/only.png"));
+        QVERIFY(store
+                    .recordChange(m_design, { kept }, QStringLiteral("another program"),
+                        QStringLiteral("Delete"), {}, {})
+                    .recorded);
+        const QByteArray newest = store.newestVersion(m_design);
+        QVERIFY(!store.content(m_design, newest, "images/only.png"));
+        QCOMPARE(store.emptyFolders(m_design, newest), QList<QByteArray> { "images" });
     }
 
     void aCopySharesWhatItsSourceKeeps()
