@@ -22,6 +22,20 @@ bool before(const struct timespec &time, const struct timespec &limit)
     return time.tv_sec < limit.tv_sec || (time.tv_sec == limit.tv_sec && time.tv_nsec < limit.tv_nsec);
 }
 
+// copiedBy less the settling time: the file system may stamp a change with a
+// clock that lags the time read a moment before.
+struct timespec settledBy(const struct timespec &copiedBy)
+{
+    constexpr long nanoseconds = 1000000L;
+    struct timespec settled = copiedBy;
+    settled.tv_nsec -= long(CopyIndex::settleMs) * nanoseconds;
+    while (settled.tv_nsec < 0) {
+        settled.tv_nsec += 1000 * nanoseconds;
+        --settled.tv_sec;
+    }
+    return settled;
+}
+
 // The object file is shared by both stores: neither ever changes it, and
 // dropping it from one leaves the other's.
 bool linkObject(const QString &from, const QString &to, const git_oid &id)
@@ -44,6 +58,7 @@ namespace CopyIndex {
 
 int seed(const Side &source, const Side &copy, const struct timespec &copiedBy)
 {
+    const struct timespec settled = settledBy(copiedBy);
     int added = 0;
     const size_t count = git_index_entrycount(source.index);
     for (size_t at = 0; at < count; ++at) {
@@ -61,7 +76,7 @@ int seed(const Side &source, const Side &copy, const struct timespec &copiedBy)
         if (!SnapshotIndex::unchanged(*known, original)
             || (original.st_mode & S_IFMT) != (copied.st_mode & S_IFMT) || original.st_size != copied.st_size
             || original.st_mtim.tv_sec != copied.st_mtim.tv_sec
-            || original.st_mtim.tv_nsec != copied.st_mtim.tv_nsec || !before(copied.st_ctim, copiedBy)
+            || original.st_mtim.tv_nsec != copied.st_mtim.tv_nsec || !before(copied.st_ctim, settled)
             || SnapshotIndex::modeOf(original) != SnapshotIndex::modeOf(copied))
             continue;
         if (!linkObject(source.repository, copy.repository, known->id))

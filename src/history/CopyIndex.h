@@ -20,9 +20,13 @@ struct Side {
     QByteArray design; // the design folder, as the file system's bytes
 };
 
+// A file whose status changed less than this long before copiedBy is read
+// again: the file system's clock may lag by as much.
+constexpr int settleMs = 20;
+
 // Adds to copy.index the entries of source.index that hold for copy. A file
 // of copy counts as a copy of the source's when it has the same kind, size
-// and modification time and its status last changed before copiedBy.
+// and modification time and its status last changed before copiedBy (less settleMs).
 // Returns how many entries were added.
 int seed(const Side &source, const Side &copy, const struct timespec &copiedBy);
 

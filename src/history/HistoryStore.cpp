@@ -475,12 +475,7 @@ HistoryStore::Result HistoryStore::recordCopy(
 timespec HistoryStore::now()
 {
     timespec time {};
-#ifdef CLOCK_REALTIME_COARSE
-    // The clock the file system stamps changes with.
-    clock_gettime(CLOCK_REALTIME_COARSE, &time);
-#else
     clock_gettime(CLOCK_REALTIME, &time);
-#endif
     return time;
 }
 

@@ -77,7 +77,7 @@ public:
     // share what source's history holds of them instead of being read again.
     Result recordCopy(const QString &source, const QString &copy, const QString &who,
         std::optional<timespec> copiedBy = std::nullopt) const;
-    // The time, as the file system stamps it.
+    // The time now, as the file system's times count it.
     static timespec now();
     // The design at from is now at to, and keeps its history.
     Result moved(const QString &from, const QString &to) const;

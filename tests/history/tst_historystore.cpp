@@ -1,5 +1,6 @@
 #include "HistoryFixtures.h"
 #include "TestFiles.h"
+#include "history/CopyIndex.h"
 #include "history/HistoryStore.h"
 #include "history/PinnedFile.h"
 #include "history/SnapshotIndex.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include <git2.h>
 
@@ -59,18 +61,6 @@ bool putItem(const QByteArray &path, const QByteArray &item)
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-// Waits for the file system's clock to move past when (it moves in ticks
-// of a few milliseconds), so that what happens next is stamped later.
-void passTick(const timespec &when)
-{
-    for (int spin = 0; spin < 100000; ++spin) {
-        const timespec now = HistoryStore::now();
-        if (now.tv_sec != when.tv_sec || now.tv_nsec != when.tv_nsec)
-            return;
-        ::usleep(100);
-    }
 }
 
 std::shared_ptr<const PinnedFile> pinned(const QString &design, const QByteArray &file)
@@ -331,9 +321,9 @@ private Q_SLOTS:
         QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
         const QString copy = m_designs + "/Blue copy.svxDesign";
         QVERIFY(TreeCopy::copyItem(m_design, copy).ok);
-        passTick(HistoryStore::now());
+        // The copy is finished, and settled, by the time given.
+        QThread::msleep(CopyIndex::settleMs + 10);
         const timespec copiedBy = HistoryStore::now();
-        passTick(copiedBy);
         // Changed after the copy was made, keeping its size and time: it
         // must be read, not taken from the source's history.
         struct stat status {
