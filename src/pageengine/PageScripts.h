@@ -10,8 +10,9 @@ namespace PageScripts {
 // reloading the page: a <style> after its <link> (which is switched off)
 // when the sheet lies beside the page, so that its relative addresses
 // resolve alike; otherwise a fresh <link> to the same sheet, which the
-// design's file handler answers with the live text. The value is the number
-// of sheets replaced.
+// design's file handler answers with the live text. A sheet taken in by
+// @import is imported afresh in the same way. The value is the number of
+// sheets replaced.
 QString restyle(const QString &sheetUrl, const QString &css, int revision);
 
 // Outlines the elements selector matches; the value is their number, -1 for

@@ -7,6 +7,7 @@
 #include "SpecialFiles.h"
 #include "TestFiles.h"
 
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,6 +165,38 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] {
             return value(QStringLiteral("getComputedStyle(document.body).backgroundColor")) == before;
         }));
+    }
+
+    // Whatever the edited sheet holds reaches the page as typed: quotes,
+    // backslashes, text that looks like markup or placeholders, any letter.
+    void liveTextArrivesVerbatim_data()
+    {
+        QTest::addColumn<QString>("css");
+        QTest::newRow("placeholders") << QStringLiteral("/* %1 %2 %3 %99 */ p { width: 50%1em; }");
+        QTest::newRow("quotes and backslashes")
+            << QStringLiteral("p::before { content: \"\\\"a\\\\\" '\\'' }");
+        QTest::newRow("markup") << QStringLiteral("/* </style></script><script>alert(1)</script> */");
+        QTest::newRow("line ends and controls")
+            << QStringLiteral("p {\r\n\tcolor: red;\u2028\u2029\u0001\u001f }");
+        QTest::newRow("letters") << QStringLiteral("p::after { content: \"é – 漢字 😀\" }");
+    }
+
+    void liveTextArrivesVerbatim()
+    {
+        QFETCH(QString, css);
+        const QString root = folder.path() + QStringLiteral("/verbatim");
+        QString design = root + QStringLiteral("/Corner Shop.svxDesign");
+        if (!QFileInfo::exists(design))
+            design = PageFixtures::copySample(QStringLiteral("user-designs/Corner Shop.svxDesign"), root);
+        QVERIFY(!design.isEmpty());
+        if (shown != design)
+            QVERIFY(show(design));
+        const int restylesBefore = restyles;
+        surface->setLiveText(design + QStringLiteral("/main.css"), css);
+        QVERIFY(waitFor([&] { return restyles > restylesBefore; }));
+        QCOMPARE(
+            value(QStringLiteral("document.querySelector('style[data-kestrelbox-live]').textContent")), css);
+        surface->setLiveText(QString(), QString());
     }
 
     // An edit of the page's HTML reloads it, keeping the scroll position.
