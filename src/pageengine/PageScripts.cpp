@@ -35,9 +35,16 @@ QString literal(const QString &text)
 
 namespace PageScripts {
 
-QString restyle(const QString &sheetUrl, const QString &css, int revision)
+namespace {
+
+// The restyle itself, given the sheet's new text as a script expression (null:
+// the page no longer holds the text an edit applies to).
+QString restyleWith(const QString &sheetUrl, const QString &cssExpression, int revision)
 {
     return QStringLiteral(R"((function (target, css, revision) {
+  if (css === null) return -2;
+  // Kept for the next edit, which then sends only what changed.
+  document.kestrelboxLiveText = { target: target, revision: revision, text: css };
   function bare(address) { return address.split('#')[0].split('?')[0]; }
   function folder(address) { return bare(address).replace(/[^\/]*$/, ''); }
   var replaced = 0;
@@ -92,7 +99,27 @@ QString restyle(const QString &sheetUrl, const QString &css, int revision)
   return replaced;
 })(%1, %2, %3))")
         // In one pass: the sheet's own text is never scanned for placeholders.
-        .arg(literal(sheetUrl), literal(css), QString::number(revision));
+        .arg(literal(sheetUrl), cssExpression, QString::number(revision));
+}
+
+} // namespace
+
+QString restyle(const QString &sheetUrl, const QString &css, int revision)
+{
+    return restyleWith(sheetUrl, literal(css), revision);
+}
+
+QString restyleEdit(const QString &sheetUrl, int baseRevision, qsizetype start, qsizetype removed,
+    const QString &inserted, int revision)
+{
+    const QString edited = QStringLiteral(R"((function (target, base, start, removed, inserted) {
+  var live = document.kestrelboxLiveText;
+  if (!live || live.target !== target || live.revision !== base) return null;
+  return live.text.slice(0, start) + inserted + live.text.slice(start + removed);
+})(%1, %2, %3, %4, %5))")
+                               .arg(literal(sheetUrl), QString::number(baseRevision), QString::number(start),
+                                   QString::number(removed), literal(inserted));
+    return restyleWith(sheetUrl, edited, revision);
 }
 
 QString outline(const QString &selector)

@@ -199,6 +199,52 @@ private Q_SLOTS:
         surface->setLiveText(QString(), QString());
     }
 
+    // Typing sends the page only what changed: whatever the edit, anywhere
+    // in the sheet, the page ends up with the whole text as typed.
+    void editsAnywhereArriveWhole()
+    {
+        const QString root = folder.path() + QStringLiteral("/verbatim");
+        QString design = root + QStringLiteral("/Corner Shop.svxDesign");
+        if (!QFileInfo::exists(design))
+            design = PageFixtures::copySample(QStringLiteral("user-designs/Corner Shop.svxDesign"), root);
+        QVERIFY(!design.isEmpty());
+        if (shown != design)
+            QVERIFY(show(design));
+        const QString sheet = design + QStringLiteral("/main.css");
+        const QString texts[] = {
+            QStringLiteral("p { color: red; }\nh1 { color: blue; }\nbody { background: rgb(1, 2, 3); }\n"),
+            // inserted in the middle
+            QStringLiteral(
+                "p { color: red; }\nh1 { color: blue; margin: 0; }\nbody { background: rgb(1, 2, 3); }\n"),
+            // removed from the middle
+            QStringLiteral("p { color: red; }\nh1 { margin: 0; }\nbody { background: rgb(1, 2, 3); }\n"),
+            // replaced at the start
+            QStringLiteral("div { color: red; }\nh1 { margin: 0; }\nbody { background: rgb(1, 2, 3); }\n"),
+            // a character doubled (the edit could be taken for either one)
+            QStringLiteral("div { color: red; }\nh1 { margin: 00; }\nbody { background: rgb(1, 2, 3); }\n"),
+            // removed at the end
+            QStringLiteral("div { color: red; }\nh1 { margin: 00; }\n"),
+            // the same again
+            QStringLiteral("div { color: red; }\nh1 { margin: 00; }\n"),
+            // everything replaced
+            QStringLiteral("body { background: rgb(10, 20, 30); } /* 😀 */"),
+            QString(),
+        };
+        const QString content
+            = QStringLiteral("document.querySelector('style[data-kestrelbox-live]').textContent");
+        for (const QString &text : texts) {
+            surface->setLiveText(sheet, text);
+            QVERIFY2(waitFor([&] { return value(content) == text; }), qPrintable(text));
+        }
+        // A page loaded afresh holds no text to apply an edit to: it gets the whole.
+        const int loadsBefore = loads;
+        evaluate(surface, QStringLiteral("location.reload(), 1"));
+        QVERIFY(waitFor([&] { return loads > loadsBefore; }));
+        surface->setLiveText(sheet, texts[0]);
+        QVERIFY(waitFor([&] { return value(content) == texts[0]; }));
+        surface->setLiveText(QString(), QString());
+    }
+
     // An edit of the page's HTML reloads it, keeping the scroll position.
     void htmlEditReloads()
     {
