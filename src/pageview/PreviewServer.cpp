@@ -191,7 +191,9 @@ void PreviewServer::answer(QTcpSocket *socket, const QByteArray &status, const Q
     const QByteArray &body, bool headOnly)
 {
     QByteArray head = "HTTP/1.1 " + status + "\r\n";
+    // untranslated: HTTP's own header names, read by browsers
     head += "Content-Type: " + type + "\r\n";
+    // untranslated: the same
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += "Cache-Control: no-store\r\n";
     head += "X-Content-Type-Options: nosniff\r\n";

@@ -102,16 +102,21 @@ Parsed parse(const QByteArray &head, const QByteArray &token, quint16 port, cons
 
 QByteArray statusLine(Verdict verdict)
 {
+    // HTTP's own status lines, read by browsers, not people.
     switch (verdict) {
     case Verdict::Serve:
         return "200 OK";
     case Verdict::BadRequest:
+        // untranslated: an HTTP status line
         return "400 Bad Request";
     case Verdict::NotFound:
+        // untranslated: an HTTP status line
         return "404 Not Found";
     case Verdict::MethodNotAllowed:
+        // untranslated: an HTTP status line
         return "405 Method Not Allowed";
     }
+    // untranslated: an HTTP status line
     return "400 Bad Request";
 }
 
