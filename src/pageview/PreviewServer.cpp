@@ -15,7 +15,8 @@ namespace {
 // A browser that says nothing for this long is hung up on.
 constexpr int idleMilliseconds = 15000;
 
-const char headBufferProperty[] = "kestrelboxPreviewHead";
+// Set on a connection once its request has been read: one request a connection.
+const char requestReadProperty[] = "kestrelboxRequestRead";
 
 QByteArray contentType(const QByteArray &mimeType)
 {
@@ -122,19 +123,26 @@ void PreviewServer::accept()
 
 void PreviewServer::readRequest(QTcpSocket *socket)
 {
-    // One request a connection: what comes after its head is not read.
-    if (socket->property(headBufferProperty).toBool())
+    // One request a connection: whatever comes after its head is read and
+    // dropped (so that closing the connection does not cut off the answer).
+    if (socket->property(requestReadProperty).toBool()) {
+        socket->readAll();
         return;
+    }
     QByteArray head = socket->peek(PreviewRequest::maxHeadBytes + 1);
     const int length = PreviewRequest::headLength(head);
     if (length == 0) {
-        if (head.size() > PreviewRequest::maxHeadBytes)
+        if (head.size() > PreviewRequest::maxHeadBytes) {
+            socket->setProperty(requestReadProperty, true);
+            socket->readAll();
             answer(socket, PreviewRequest::statusLine(PreviewRequest::Verdict::BadRequest), "text/plain",
                 "Bad request\n", false);
+        }
         return;
     }
     socket->read(length);
-    socket->setProperty(headBufferProperty, true);
+    socket->setProperty(requestReadProperty, true);
+    socket->readAll();
     head.truncate(length);
     const PreviewRequest::Parsed request
         = PreviewRequest::parse(head, m_token, m_server ? m_server->serverPort() : 0, m_page);

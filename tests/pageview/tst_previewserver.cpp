@@ -1,4 +1,5 @@
 #include "pageview/PreviewServer.h"
+#include "pageview/rules/PreviewRequest.h"
 
 #include "HostileDesign.h"
 #include "PageFixtures.h"
@@ -164,6 +165,34 @@ private Q_SLOTS:
             "GET " + under(QStringLiteral("main.css")) + " HTTP/1.1\r\nHost: attacker.example\r\n\r\n");
         QCOMPARE(reply.status, 400);
         QVERIFY(!reply.body.contains("@import"));
+    }
+
+    // A browser that sends its request slowly holds up no other, and is
+    // answered once the request is whole; a request head without end is not
+    // read past its limit.
+    void slowOrEndlessRequests()
+    {
+        QTcpSocket slow;
+        slow.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(slow.waitForConnected(5000));
+        slow.write("GET " + under(QStringLiteral("main.css")) + " HTTP/1.1\r\nHo");
+        QVERIFY(slow.waitForBytesWritten(5000));
+        QCOMPARE(httpGet(server.port(), under(QStringLiteral("preview.html"))).status, 200);
+        QByteArray answer;
+        slow.write("st: 127.0.0.1:" + QByteArray::number(server.port()) + "\r\n\r\n");
+        QVERIFY(PageFixtures::waitFor([&] {
+            answer += slow.readAll();
+            return slow.state() == QAbstractSocket::UnconnectedState;
+        }));
+        answer += slow.readAll();
+        QVERIFY(answer.startsWith("HTTP/1.1 200 OK\r\n"));
+        QVERIFY(answer.endsWith(TestFiles::read(hostile.design + QStringLiteral("/main.css"))));
+
+        const QByteArray endless = "GET " + under(QStringLiteral("main.css"))
+            + " HTTP/1.1\r\nX-Filler: " + QByteArray(PreviewRequest::maxHeadBytes, 'x');
+        const HttpReply refused = rawRequest(server.port(), endless);
+        QCOMPARE(refused.status, 400);
+        QVERIFY(!refused.body.contains("@import"));
     }
 
     void editedTextStandsInForItsFile()
