@@ -1,13 +1,15 @@
 // The Page view's figures, each against a baseline measured in the same run:
 // - keystroke to restyled page: the median and worst of 50 edits of a
-//   2,000-rule style sheet, against a full reload of the same page (targets:
-//   median at most 100 ms and at most half the reload);
+//   2,000-rule style sheet, against the median of 20 full reloads of the same
+//   page, half taken before the edits and half after (targets: median at most
+//   100 ms and at most half the reload); waits wake on the page's answers,
+//   not on a polling interval;
 // - the first show of the page (the engine's module loaded and started, the
 //   page drawn), in a fresh process;
 // - start-up of the main window with the page view built but unused, against
-//   the same binary with the engine's module absent, in fresh processes taken
-//   in pairs whose order alternates; the figure is the median of the pairs'
-//   ratios (target: at most 1.05).
+//   the same binary with the engine's module absent, in 25 pairs of fresh
+//   processes whose order alternates, before any engine runs in this one; the
+//   figure is the median of the pairs' ratios (target: at most 1.05).
 //
 // Run it in a throwaway home (tests/isolated.sh):
 //
@@ -28,15 +30,19 @@
 #include "prefs/FileTypes1.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -44,7 +50,33 @@
 namespace {
 
 constexpr int rules = 2000;
-constexpr int freshPairs = 7;
+constexpr int freshPairs = 25;
+constexpr int reloadRounds = 20;
+
+// Waits until condition holds, woken by the events that can make it hold
+// (the page's answers) rather than by a polling interval, so that neither
+// side of a ratio carries a wait of the harness's own; false past seconds.
+bool waitUntil(const std::function<bool()> &condition, int seconds = 30)
+{
+    const QDeadlineTimer deadline(seconds * 1000);
+    QTimer wake; // so that the deadline is seen when nothing else happens
+    wake.start(50);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+QVariant evaluate(PageSurface *surface, const QString &script)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    surface->runScript(script, [result](const QVariant &value) { *result = value; });
+    if (!waitUntil([result] { return result->has_value(); }))
+        return {};
+    return **result;
+}
 
 template<typename T> T median(std::vector<T> values)
 {
@@ -114,7 +146,7 @@ qint64 showPage(Page &page, const QString &design)
     page.surface->setListener(listener);
     page.host->show();
     page.surface->setDesign(design);
-    if (!PageFixtures::waitFor([&] { return page.loads > 0; }, 60)) {
+    if (!waitUntil([&] { return page.loads > 0; }, 60)) {
         std::fprintf(stderr, "the page never loaded\n");
         std::exit(1);
     }
@@ -123,8 +155,7 @@ qint64 showPage(Page &page, const QString &design)
 
 QString background(Page &page)
 {
-    return PageFixtures::evaluate(
-        page.surface, QStringLiteral("getComputedStyle(document.body).backgroundColor"))
+    return evaluate(page.surface, QStringLiteral("getComputedStyle(document.body).backgroundColor"))
         .toString();
 }
 
@@ -152,7 +183,7 @@ qint64 startWindow()
     auto *app = new App;
     app->Event_Open();
     Window1 *window = app->mainWindow();
-    if (!window || !PageFixtures::waitFor([window] { return window->isVisible(); }, 30)) {
+    if (!window || !waitUntil([window] { return window->isVisible(); })) {
         std::fprintf(stderr, "no main window\n");
         std::exit(1);
     }
@@ -197,50 +228,9 @@ int main(int argc, char **argv)
     const int edits = argc > 1 ? std::max(5, std::atoi(argv[1])) : 50;
     const QString design = makeDesign();
 
-    const qint64 firstShow
-        = freshRun({ QStringLiteral("--first-show"), design }, QProcessEnvironment::systemEnvironment());
-
-    Page page;
-    showPage(page, design);
-    const QString sheet = design + QStringLiteral("/main.css");
-    std::vector<qint64> latencies;
-    for (int edit = 1; edit <= edits; ++edit) {
-        const QString expected = QStringLiteral("rgb(%1, 20, 30)").arg(edit % 256);
-        QElapsedTimer timer;
-        timer.start();
-        const int before = page.restyles;
-        page.surface->setLiveText(sheet, styleSheet(edit));
-        if (!PageFixtures::waitFor([&] { return page.restyles > before; }, 30)
-            || background(page) != expected) {
-            std::fprintf(stderr, "edit %d never restyled the page\n", edit);
-            return 1;
-        }
-        latencies.push_back(timer.nsecsElapsed());
-    }
-    std::vector<qint64> reloads;
-    for (int i = 0; i < 10; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const int before = page.loads;
-        page.surface->runScript(QStringLiteral("location.reload(), 1"), nullptr);
-        if (!PageFixtures::waitFor([&] { return page.loads > before; }, 30)) {
-            std::fprintf(stderr, "the page never reloaded\n");
-            return 1;
-        }
-        reloads.push_back(timer.nsecsElapsed());
-    }
-    const qint64 latency = median(latencies);
-    const qint64 worst = *std::max_element(latencies.begin(), latencies.end());
-    const qint64 reload = median(reloads);
-    const double ratio = double(latency) / double(reload);
-    std::printf(
-        "keystroke to restyled page, %d edits of a %d-rule style sheet: median %.1f ms, worst %.1f ms%s\n",
-        edits, rules, latency / 1e6, worst / 1e6, latency <= 100'000'000 ? "" : "  MISSED");
-    std::printf("full reload of the same page, median of 10: %.1f ms; ratio %.2f (target <= 0.5)%s\n",
-        reload / 1e6, ratio, ratio <= 0.5 ? "" : "  MISSED");
-    std::printf("first show of the page in a fresh process (engine started): %.1f ms\n", firstShow / 1e6);
-
-    // Start-up: the same binary with and without the engine's module there.
+    // Start-up: the same binary with and without the engine's module there,
+    // measured first, while no engine runs in this process (its renderers'
+    // work would fall on the fresh processes' time unevenly).
     QProcessEnvironment without = QProcessEnvironment::systemEnvironment();
     without.insert(QStringLiteral("KESTRELBOX_PAGE_ENGINE"), QDir::homePath() + QStringLiteral("/absent.so"));
     std::vector<double> ratios;
@@ -269,5 +259,61 @@ int main(int argc, char **argv)
                 "median ratio of %d pairs %.3f (target <= 1.05)%s\n",
         median(withTimes) / 1e6, median(withoutTimes) / 1e6, freshPairs, startRatio,
         startRatio <= 1.05 ? "" : "  MISSED");
+
+    const qint64 firstShow
+        = freshRun({ QStringLiteral("--first-show"), design }, QProcessEnvironment::systemEnvironment());
+
+    Page page;
+    showPage(page, design);
+    // Full reloads of the same page, half before the edits and half after,
+    // so that both sides of the ratio see the machine alike.
+    std::vector<qint64> reloads;
+    const auto measureReloads = [&page, &reloads](int count) {
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const int before = page.loads;
+            page.surface->runScript(QStringLiteral("location.reload(), 1"), nullptr);
+            if (!waitUntil([&] { return page.loads > before; }))
+                return false;
+            reloads.push_back(timer.nsecsElapsed());
+        }
+        return true;
+    };
+    if (!measureReloads(reloadRounds / 2)) {
+        std::fprintf(stderr, "the page never reloaded\n");
+        return 1;
+    }
+    const QString sheet = design + QStringLiteral("/main.css");
+    std::vector<qint64> latencies;
+    for (int edit = 1; edit <= edits; ++edit) {
+        const QString expected = QStringLiteral("rgb(%1, 20, 30)").arg(edit % 256);
+        // The text as the text view holds it; making it is the bench's work.
+        const QString text = styleSheet(edit);
+        QElapsedTimer timer;
+        timer.start();
+        const int before = page.restyles;
+        page.surface->setLiveText(sheet, text);
+        if (!waitUntil([&] { return page.restyles > before; }) || background(page) != expected) {
+            std::fprintf(stderr, "edit %d never restyled the page\n", edit);
+            return 1;
+        }
+        latencies.push_back(timer.nsecsElapsed());
+    }
+    if (!measureReloads(reloadRounds - reloadRounds / 2)) {
+        std::fprintf(stderr, "the page never reloaded\n");
+        return 1;
+    }
+    const qint64 latency = median(latencies);
+    const qint64 worst = *std::max_element(latencies.begin(), latencies.end());
+    const qint64 reload = median(reloads);
+    const double ratio = double(latency) / double(reload);
+    std::printf(
+        "keystroke to restyled page, %d edits of a %d-rule style sheet: median %.1f ms, worst %.1f ms%s\n",
+        edits, rules, latency / 1e6, worst / 1e6, latency <= 100'000'000 ? "" : "  MISSED");
+    std::printf("full reload of the same page, median of %d: %.1f ms; ratio %.2f (target <= 0.5)%s\n",
+        reloadRounds, reload / 1e6, ratio, ratio <= 0.5 ? "" : "  MISSED");
+    std::printf("first show of the page in a fresh process (engine started): %.1f ms\n", firstShow / 1e6);
+
     return 0;
 }

@@ -3,8 +3,6 @@
 #include "pageview/rules/DesignPage.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QWebEngineUrlRequestJob>
 
 void DesignSchemeHandler::setDesign(const QString &folder, const QString &host)
@@ -19,19 +17,6 @@ void DesignSchemeHandler::setLiveText(const QString &relativePath, const QByteAr
 {
     m_livePath = relativePath;
     m_liveText = relativePath.isEmpty() ? QByteArray() : text;
-}
-
-QByteArray DesignSchemeHandler::specimen() const
-{
-    QFile file(QStringLiteral(":/kestrelbox/specimen.html"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString page = QString::fromUtf8(file.readAll());
-    QString name = QFileInfo(m_folder).completeBaseName();
-    page.replace(QStringLiteral("{{DESIGN}}"), name.toHtmlEscaped());
-    const QString picture = DesignPage::firstPicture(m_folder);
-    page.replace(QStringLiteral("{{PICTURE}}"), picture.toHtmlEscaped());
-    return page.toUtf8();
 }
 
 void DesignSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
@@ -50,7 +35,7 @@ void DesignSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     if (relative == m_livePath) {
         bytes = m_liveText;
     } else if (relative == QLatin1String(DesignPage::specimenName)) {
-        bytes = specimen();
+        bytes = DesignPage::specimen(m_folder);
     } else {
         DesignPage::Answer answer = DesignPage::read(m_folder, relative);
         if (!answer.ok()) {

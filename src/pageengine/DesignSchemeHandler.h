@@ -20,8 +20,6 @@ public:
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:
-    QByteArray specimen() const;
-
     QString m_folder;
     QString m_host;
     QString m_livePath;

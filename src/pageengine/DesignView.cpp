@@ -116,7 +116,10 @@ void DesignView::makePage()
 
     // A new document takes the live text from the design's files as served;
     // a restyle still waiting for the old one is not waited for.
-    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_restyling = false; });
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        m_restyling = false;
+        m_sentRevision = 0;
+    });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (m_scrollToRestore) {
             m_page->runJavaScript(PageScripts::scrollTo(m_scrollToRestore->x(), m_scrollToRestore->y()));
@@ -140,6 +143,7 @@ void DesignView::setDesign(const QString &folder)
     // A page that never answered (an endless script) holds up nothing of the next.
     m_restyling = false;
     m_restylePending = false;
+    m_sentRevision = 0;
     m_scrollToRestore.reset();
     // Each design is served under a host of its own, never guessed by another.
     m_host = QStringLiteral("d%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
@@ -220,11 +224,41 @@ void DesignView::restyle()
     }
     m_restyling = true;
     m_restylePending = false;
-    ++m_liveRevision;
+    const int revision = ++m_liveRevision;
     const QString address = DesignPage::addressOf(m_livePath, m_host).toString();
+    QString script;
+    if (m_sentRevision > 0 && m_sentPath == m_livePath) {
+        // A keystroke changes a few characters of a sheet of thousands of
+        // rules: only they cross to the page.
+        const QString &before = m_sentText;
+        const QString &after = m_liveText;
+        const qsizetype shorter = std::min(before.size(), after.size());
+        qsizetype start = 0;
+        while (start < shorter && before[start] == after[start])
+            ++start;
+        qsizetype tail = 0;
+        while (tail < shorter - start && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+            ++tail;
+        script = PageScripts::restyleEdit(address, m_sentRevision, start, before.size() - start - tail,
+            after.mid(start, after.size() - start - tail), revision);
+    } else {
+        script = PageScripts::restyle(address, m_liveText, revision);
+    }
     m_page->runJavaScript(
-        PageScripts::restyle(address, m_liveText, m_liveRevision), [this](const QVariant &) {
+        script, [this, path = m_livePath, text = m_liveText, revision](const QVariant &result) {
             m_restyling = false;
+            if (result.toInt() == -2) {
+                // The page was loaded afresh meanwhile: it gets the whole text.
+                m_sentRevision = 0;
+                if (!m_livePath.isEmpty())
+                    restyle();
+                return;
+            }
+            if (result.isValid()) {
+                m_sentPath = path;
+                m_sentText = text;
+                m_sentRevision = revision;
+            }
             if (m_restylePending && !m_livePath.isEmpty()) {
                 restyle();
                 return;

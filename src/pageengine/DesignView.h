@@ -68,6 +68,10 @@ private:
     QString m_livePath;
     QString m_liveText;
     int m_liveRevision = 0;
+    // The sheet text the page holds (see PageScripts::restyleEdit); revision 0: none.
+    QString m_sentPath;
+    QString m_sentText;
+    int m_sentRevision = 0;
     bool m_restyling = false;
     bool m_restylePending = false;
     std::optional<QPointF> m_scrollToRestore;

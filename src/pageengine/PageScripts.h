@@ -10,9 +10,16 @@ namespace PageScripts {
 // reloading the page: a <style> after its <link> (which is switched off)
 // when the sheet lies beside the page, so that its relative addresses
 // resolve alike; otherwise a fresh <link> to the same sheet, which the
-// design's file handler answers with the live text. The value is the number
-// of sheets replaced.
+// design's file handler answers with the live text. A sheet taken in by
+// @import is imported afresh in the same way. The value is the number of
+// sheets replaced.
 QString restyle(const QString &sheetUrl, const QString &css, int revision);
+// The same for an edit of the text the page was last given (at baseRevision)
+// for that sheet: removed characters at start replaced by inserted. Only the
+// edit crosses to the page, not the whole sheet. The value is -2 when the
+// page no longer holds that text (it was loaded afresh): send it whole.
+QString restyleEdit(const QString &sheetUrl, int baseRevision, qsizetype start, qsizetype removed,
+    const QString &inserted, int revision);
 
 // Outlines the elements selector matches; the value is their number, -1 for
 // a selector the page cannot use, 0 and no outline for an empty one.

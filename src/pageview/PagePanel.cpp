@@ -41,9 +41,23 @@ PagePanel::PagePanel(QWidget *parent)
         bar->addWidget(button);
     }
     connect(m_widths, &QButtonGroup::idClicked, this, &PagePanel::setLayoutWidth);
+    // Works without the engine too: the browser draws the page.
+    auto *open = new QToolButton(this);
+    open->setObjectName(QStringLiteral("PageOpenInBrowser"));
+    open->setText(tr("Open in Browser"));
+    open->setToolTip(tr("Open the page, with the text as edited, in your web browser"));
+    // Reached by Tab; a click leaves the keyboard in the text view, whose
+    // edit stays unsaved.
+    open->setFocusPolicy(Qt::TabFocus);
+    open->setEnabled(false);
+    connect(open, &QToolButton::clicked, this, &PagePanel::openInBrowser);
+    bar->addWidget(open);
+    m_openInBrowser = open;
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("PageStatus"));
     m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long note is cut, never a reason for the panel to be wider.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_status, 1);
     layout->addLayout(bar);
 
@@ -75,7 +89,7 @@ void PagePanel::activate()
             Q_EMIT restyled();
         };
         listener.status = [this](const QString &text) {
-            m_status->setText(text);
+            setStatusText(text);
         };
         m_surface->setListener(listener);
         m_surface->setLayoutWidth(m_layoutWidth);
@@ -92,6 +106,7 @@ void PagePanel::showItem(const QString &path)
     if (design == m_design && (m_active || design.isEmpty()))
         return;
     m_design = design;
+    m_openInBrowser->setEnabled(!design.isEmpty());
     if (m_active)
         showDesign();
 }
@@ -153,4 +168,10 @@ QString PagePanel::note() const
 QString PagePanel::statusText() const
 {
     return m_status->text();
+}
+
+void PagePanel::setStatusText(const QString &text)
+{
+    m_status->setText(text);
+    m_status->setToolTip(text);
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class PageSurface;
+class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QStackedWidget;
@@ -36,6 +37,7 @@ public:
     // The note shown instead of a page (empty while the page is shown).
     QString note() const;
     QString statusText() const;
+    void setStatusText(const QString &text);
     QString design() const { return m_design; }
 
     // The widths of the width buttons, in CSS pixels; 0 is Fit.
@@ -46,12 +48,15 @@ public:
 Q_SIGNALS:
     void loaded(bool ok);
     void restyled();
+    // The user asked for the design's page in their own browser.
+    void openInBrowser();
 
 private:
     void showNote(const QString &text);
     void showDesign();
 
     QButtonGroup *m_widths = nullptr;
+    QAbstractButton *m_openInBrowser = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_note = nullptr;
     QStackedWidget *m_stack = nullptr;

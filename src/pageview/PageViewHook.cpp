@@ -1,8 +1,12 @@
 #include "pageview/PageViewHook.h"
 
 #include "pageview/PagePanel.h"
+#include "pageview/PreviewServer.h"
 #include "pageview/rules/CssRuleAt.h"
+#include "pageview/rules/DesignPage.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -26,6 +30,7 @@ PageViewHook::PageViewHook(QMainWindow *window, QPlainTextEdit *textView, TextSt
         if (!visible && !m_settingShown && !m_dock->isVisible() && m_window->isVisible())
             Q_EMIT closedByUser();
     });
+    connect(m_panel, &PagePanel::openInBrowser, this, &PageViewHook::openInBrowser);
     connect(m_textView, &QPlainTextEdit::textChanged, this, &PageViewHook::textChanged);
     connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, &PageViewHook::caretMoved);
 }
@@ -40,26 +45,50 @@ void PageViewHook::setShown(bool shown)
     if (shown == isShown())
         return;
     m_settingShown = true;
-    const int contentMinimum = m_window->minimumWidth() - (shown ? 0 : m_panel->minimumWidth());
     if (shown) {
-        // The window grows by the page, as far as its screen allows; the
-        // content keeps the width its layout needs.
-        int wanted = std::max(m_panel->minimumWidth(), m_window->width() * 2 / 3);
-        if (const QScreen *screen = m_window->screen())
-            wanted = std::clamp(screen->availableGeometry().width() - m_window->frameGeometry().width(),
-                m_panel->minimumWidth(), wanted);
-        m_widthWithoutPage = m_window->width();
-        m_window->setMinimumWidth(contentMinimum + m_panel->minimumWidth());
-        m_window->resize(m_window->width() + wanted, m_window->height());
-        m_dock->show();
-        m_window->resizeDocks({ m_dock }, { wanted }, Qt::Horizontal);
+        const QScreen *screen = m_window->screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        const int spare = screen ? room.width() - m_window->frameGeometry().width() : m_window->width();
+        const int least = m_panel->minimumWidth();
+        m_besideContent = spare >= least;
+        if (m_besideContent) {
+            // The window grows by the page, as far as its screen allows; the
+            // content keeps the width its layout needs.
+            const int wanted = std::clamp(m_window->width() * 2 / 3, least, std::max(least, spare));
+            m_widthWithoutPage = m_window->width();
+            m_window->setMinimumWidth(m_window->minimumWidth() + least);
+            m_dock->setFloating(false);
+            m_window->resize(m_window->width() + wanted, m_window->height());
+            m_dock->show();
+            m_window->resizeDocks({ m_dock }, { wanted }, Qt::Horizontal);
+        } else {
+            // No room beside the content on this screen (a netbook's): the
+            // page floats over the window's right side, inside the screen,
+            // and the window keeps its size.
+            m_dock->setFloating(true);
+            // Shown, it leaves the keyboard where it was (in the text view,
+            // which writes its edits when the window loses the keyboard).
+            m_dock->setAttribute(Qt::WA_ShowWithoutActivating);
+            m_dock->show();
+            // Its frame, known once it is shown, fits inside the screen too.
+            const QRect inner = m_dock->geometry();
+            const QRect outer = m_dock->frameGeometry();
+            const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                outer.right() - inner.right(), outer.bottom() - inner.bottom());
+            QRect placed(0, 0, std::min(room.width(), std::max(least, room.width() / 2)), room.height());
+            placed.moveTopRight(room.topRight());
+            m_dock->setGeometry(placed.marginsRemoved(frame));
+        }
         m_panel->activate();
         textChanged();
         caretMoved();
     } else {
         m_dock->hide();
-        m_window->setMinimumWidth(contentMinimum);
-        m_window->resize(std::max(contentMinimum, m_widthWithoutPage), m_window->height());
+        if (m_besideContent) {
+            const int contentMinimum = m_window->minimumWidth() - m_panel->minimumWidth();
+            m_window->setMinimumWidth(contentMinimum);
+            m_window->resize(std::max(contentMinimum, m_widthWithoutPage), m_window->height());
+        }
     }
     m_settingShown = false;
 }
@@ -67,6 +96,30 @@ void PageViewHook::setShown(bool shown)
 void PageViewHook::showItem(const QString &path)
 {
     m_panel->showItem(path);
+    // The browser is served one design only: another closes its server.
+    if (m_server && m_server->design() != m_panel->design())
+        m_server->stop();
+}
+
+void PageViewHook::openInBrowser()
+{
+    const QString design = m_panel->design();
+    if (design.isEmpty())
+        return;
+    if (!m_server) {
+        m_server = new PreviewServer(this);
+        m_server->setLiveText([this](const QString &path) -> std::optional<QByteArray> {
+            const QString file = m_text.file ? m_text.file() : QString();
+            if (file.isEmpty() || !m_text.edited || !m_text.edited() || QDir::cleanPath(file) != path)
+                return std::nullopt;
+            return m_textView->toPlainText().toUtf8();
+        });
+    }
+    if (!m_server->serve(design)) {
+        m_panel->setStatusText(tr("The page could not be served to the browser."));
+        return;
+    }
+    QDesktopServices::openUrl(m_server->address());
 }
 
 void PageViewHook::textChanged()

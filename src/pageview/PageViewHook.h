@@ -6,6 +6,7 @@
 #include <functional>
 
 class PagePanel;
+class PreviewServer;
 class QDockWidget;
 class QMainWindow;
 class QPlainTextEdit;
@@ -26,12 +27,18 @@ public:
     PageViewHook(QMainWindow *window, QPlainTextEdit *textView, TextState text);
 
     // Shows or hides the panel; the engine is loaded the first time it shows.
+    // It is docked beside the content where the screen has room for both,
+    // and floats inside the screen where it has not.
     void setShown(bool shown);
     bool isShown() const;
     // The selected item changed.
     void showItem(const QString &path);
 
     PagePanel *panel() const { return m_panel; }
+    // Serves the shown design's page to the user's browser and opens it there.
+    void openInBrowser();
+    // The server behind Open in Browser; nullptr until it is first used.
+    PreviewServer *previewServer() const { return m_server; }
     QDockWidget *dock() const { return m_dock; }
 
 Q_SIGNALS:
@@ -47,7 +54,9 @@ private:
     TextState m_text;
     QDockWidget *m_dock = nullptr;
     PagePanel *m_panel = nullptr;
+    PreviewServer *m_server = nullptr;
     bool m_settingShown = false;
     bool m_liveSent = false;
+    bool m_besideContent = true; // shown docked beside the content, not floating
     int m_widthWithoutPage = 0;
 };

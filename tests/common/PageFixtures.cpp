@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -53,6 +55,58 @@ QVariant evaluate(PageSurface *surface, const QString &script, int seconds)
     if (!waitFor([result] { return result->has_value(); }, seconds))
         return {};
     return **result;
+}
+
+QByteArray HttpReply::header(const QByteArray &name) const
+{
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0 && lines[i].left(colon).trimmed().toLower() == name.toLower())
+            return lines[i].mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+HttpReply rawRequest(quint16 port, const QByteArray &request, int seconds)
+{
+    HttpReply reply;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!waitFor(
+            [&] {
+                return socket.state() == QAbstractSocket::ConnectedState
+                    || socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            seconds)
+        || socket.state() != QAbstractSocket::ConnectedState)
+        return reply;
+    socket.write(request);
+    QByteArray all;
+    const bool closed = waitFor(
+        [&] {
+            all += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        seconds);
+    all += socket.readAll();
+    if (!closed)
+        return reply;
+    const qsizetype end = all.indexOf("\r\n\r\n");
+    if (end < 0)
+        return reply;
+    reply.head = all.left(end);
+    reply.body = all.mid(end + 4);
+    const QList<QByteArray> status = reply.head.split('\n').value(0).split(' ');
+    reply.status = status.value(1).toInt();
+    return reply;
+}
+
+HttpReply httpGet(quint16 port, const QByteArray &path, const QByteArray &method)
+{
+    return rawRequest(port,
+        method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+            + "\r\nUser-Agent: test\r\n\r\n");
 }
 
 } // namespace PageFixtures

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
 #include <QString>
 #include <QTest>
 #include <QVariant>
@@ -25,6 +26,23 @@ QVariant evaluate(PageSurface *surface, const QString &script, int seconds = 20)
 // Waits until condition holds, running the event loop; false when it did not
 // within seconds.
 bool waitFor(const std::function<bool()> &condition, int seconds = 20);
+
+// An HTTP answer as a raw client read it.
+struct HttpReply {
+    int status = 0; // 0: no answer (refused, closed, or timed out)
+    QByteArray head; // the status line and the headers
+    QByteArray body;
+    // The value of a header, by name (letter case ignored).
+    QByteArray header(const QByteArray &name) const;
+};
+
+// Sends request, as given, to the loopback address at port and reads the
+// answer until the server closes the connection, running the event loop
+// meanwhile (a server in this process goes on answering).
+HttpReply rawRequest(quint16 port, const QByteArray &request, int seconds = 20);
+
+// A GET (or other method) of path with the Host header a browser sends.
+HttpReply httpGet(quint16 port, const QByteArray &path, const QByteArray &method = "GET");
 
 } // namespace PageFixtures
 

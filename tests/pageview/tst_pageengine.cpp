@@ -7,6 +7,7 @@
 #include "SpecialFiles.h"
 #include "TestFiles.h"
 
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,6 +165,84 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] {
             return value(QStringLiteral("getComputedStyle(document.body).backgroundColor")) == before;
         }));
+    }
+
+    // Whatever the edited sheet holds reaches the page as typed: quotes,
+    // backslashes, text that looks like markup or placeholders, any letter.
+    void liveTextArrivesVerbatim_data()
+    {
+        QTest::addColumn<QString>("css");
+        QTest::newRow("placeholders") << QStringLiteral("/* %1 %2 %3 %99 */ p { width: 50%1em; }");
+        QTest::newRow("quotes and backslashes")
+            << QStringLiteral("p::before { content: \"\\\"a\\\\\" '\\'' }");
+        QTest::newRow("markup") << QStringLiteral("/* </style></script><script>alert(1)</script> */");
+        QTest::newRow("line ends and controls")
+            << QStringLiteral("p {\r\n\tcolor: red;\u2028\u2029\u0001\u001f }");
+        QTest::newRow("letters") << QStringLiteral("p::after { content: \"é – 漢字 😀\" }");
+    }
+
+    void liveTextArrivesVerbatim()
+    {
+        QFETCH(QString, css);
+        const QString root = folder.path() + QStringLiteral("/verbatim");
+        QString design = root + QStringLiteral("/Corner Shop.svxDesign");
+        if (!QFileInfo::exists(design))
+            design = PageFixtures::copySample(QStringLiteral("user-designs/Corner Shop.svxDesign"), root);
+        QVERIFY(!design.isEmpty());
+        if (shown != design)
+            QVERIFY(show(design));
+        const int restylesBefore = restyles;
+        surface->setLiveText(design + QStringLiteral("/main.css"), css);
+        QVERIFY(waitFor([&] { return restyles > restylesBefore; }));
+        QCOMPARE(
+            value(QStringLiteral("document.querySelector('style[data-kestrelbox-live]').textContent")), css);
+        surface->setLiveText(QString(), QString());
+    }
+
+    // Typing sends the page only what changed: whatever the edit, anywhere
+    // in the sheet, the page ends up with the whole text as typed.
+    void editsAnywhereArriveWhole()
+    {
+        const QString root = folder.path() + QStringLiteral("/verbatim");
+        QString design = root + QStringLiteral("/Corner Shop.svxDesign");
+        if (!QFileInfo::exists(design))
+            design = PageFixtures::copySample(QStringLiteral("user-designs/Corner Shop.svxDesign"), root);
+        QVERIFY(!design.isEmpty());
+        if (shown != design)
+            QVERIFY(show(design));
+        const QString sheet = design + QStringLiteral("/main.css");
+        const QString texts[] = {
+            QStringLiteral("p { color: red; }\nh1 { color: blue; }\nbody { background: rgb(1, 2, 3); }\n"),
+            // inserted in the middle
+            QStringLiteral(
+                "p { color: red; }\nh1 { color: blue; margin: 0; }\nbody { background: rgb(1, 2, 3); }\n"),
+            // removed from the middle
+            QStringLiteral("p { color: red; }\nh1 { margin: 0; }\nbody { background: rgb(1, 2, 3); }\n"),
+            // replaced at the start
+            QStringLiteral("div { color: red; }\nh1 { margin: 0; }\nbody { background: rgb(1, 2, 3); }\n"),
+            // a character doubled (the edit could be taken for either one)
+            QStringLiteral("div { color: red; }\nh1 { margin: 00; }\nbody { background: rgb(1, 2, 3); }\n"),
+            // removed at the end
+            QStringLiteral("div { color: red; }\nh1 { margin: 00; }\n"),
+            // the same again
+            QStringLiteral("div { color: red; }\nh1 { margin: 00; }\n"),
+            // everything replaced
+            QStringLiteral("body { background: rgb(10, 20, 30); } /* 😀 */"),
+            QString(),
+        };
+        const QString content
+            = QStringLiteral("document.querySelector('style[data-kestrelbox-live]').textContent");
+        for (const QString &text : texts) {
+            surface->setLiveText(sheet, text);
+            QVERIFY2(waitFor([&] { return value(content) == text; }), qPrintable(text));
+        }
+        // A page loaded afresh holds no text to apply an edit to: it gets the whole.
+        const int loadsBefore = loads;
+        evaluate(surface, QStringLiteral("location.reload(), 1"));
+        QVERIFY(waitFor([&] { return loads > loadsBefore; }));
+        surface->setLiveText(sheet, texts[0]);
+        QVERIFY(waitFor([&] { return value(content) == texts[0]; }));
+        surface->setLiveText(QString(), QString());
     }
 
     // An edit of the page's HTML reloads it, keeping the scroll position.

@@ -85,6 +85,53 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return panel()->surface()->widget()->grab().toImage() != before; }));
     }
 
+    // A style sheet in a folder of the design, however the page takes it in,
+    // restyles it as it is typed, without a reload.
+    void sheetInSubfolderRestylesLive_data()
+    {
+        QTest::addColumn<QByteArray>("inHead"); // added to preview.html's head
+        QTest::addColumn<QByteArray>("atTopOfMainCss"); // added to main.css
+        QTest::newRow("linked") << QByteArray("<link rel=\"stylesheet\" href=\"css/extra.css\">")
+                                << QByteArray();
+        QTest::newRow("imported by the page")
+            << QByteArray("<style>@import url(\"css/extra.css\");</style>") << QByteArray();
+        QTest::newRow("imported by main.css")
+            << QByteArray() << QByteArray("@import url(\"css/extra.css\");\n");
+    }
+
+    void sheetInSubfolderRestylesLive()
+    {
+        QFETCH(QByteArray, inHead);
+        QFETCH(QByteArray, atTopOfMainCss);
+        const QString page = m_design + QStringLiteral("/preview.html");
+        const QString mainCss = m_design + QStringLiteral("/main.css");
+        const QString extra = m_design + QStringLiteral("/css/extra.css");
+        QVERIFY(TestFiles::write(extra, "html { word-spacing: 3px }\n"));
+        QVERIFY(TestFiles::write(page, TestFiles::read(page).replace("</head>", inHead + "\n</head>")));
+        QVERIFY(TestFiles::write(mainCss, atTopOfMainCss + TestFiles::read(mainCss)));
+        m_window.close();
+        QVERIFY(m_window.open(m_dialogs));
+
+        QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Corner Shop.svxDesign/css/extra.css")));
+        QVERIFY(showPage());
+        const QString spacing = QStringLiteral("getComputedStyle(document.documentElement).wordSpacing");
+        QVERIFY(waitFor([&] { return value(spacing) == QLatin1String("3px"); }));
+        evaluate(panel()->surface(), QStringLiteral("window.kestrelboxTestMark = 'kept', 1"));
+        QSignalSpy loaded(panel(), &PagePanel::loaded);
+
+        m_window->EditField1->setFocus();
+        m_window->EditField1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(m_window->EditField1, QStringLiteral("html { word-spacing: 9px }"));
+        QVERIFY(waitFor([&] { return value(spacing) == QLatin1String("9px"); }));
+        QCOMPARE(value(QStringLiteral("window.kestrelboxTestMark")), "kept");
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(TestFiles::read(extra), "html { word-spacing: 3px }\n");
+        // Typed on: each later edit shows too.
+        QTest::keyClicks(m_window->EditField1, QStringLiteral(" html { word-spacing: 5px }"));
+        QVERIFY(waitFor([&] { return value(spacing) == QLatin1String("5px"); }));
+        QCOMPARE(loaded.count(), 0);
+    }
+
     void caretRuleIsOutlined()
     {
         QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Corner Shop.svxDesign/main.css")));
@@ -111,6 +158,10 @@ private Q_SLOTS:
         QDockWidget *dock = m_window->pageView()->dock();
         QVERIFY(dock->isVisible());
         QVERIFY(dock->width() >= panel()->minimumWidth());
+        // With the engine's view in it, nothing in the panel asks for more
+        // than its least width (which an 800 by 600 screen holds).
+        QVERIFY(dock->minimumSizeHint().width() <= dock->width());
+        QVERIFY(panel()->minimumSizeHint().width() <= 400);
         // Beside the content, which keeps its room.
         const QRect content = m_window.content()->geometry();
         QVERIFY(!dock->geometry().intersects(content));

@@ -3,6 +3,7 @@
 #include "platform/rules/RegularFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -152,6 +153,17 @@ QByteArray mimeTypeOf(const QString &fileName)
             return type;
     }
     return "application/octet-stream";
+}
+
+QByteArray specimen(const QString &designFolder)
+{
+    QFile file(QStringLiteral(":/kestrelbox/specimen.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString page = QString::fromUtf8(file.readAll());
+    page.replace(QStringLiteral("{{DESIGN}}"), QFileInfo(designFolder).completeBaseName().toHtmlEscaped());
+    page.replace(QStringLiteral("{{PICTURE}}"), firstPicture(designFolder).toHtmlEscaped());
+    return page.toUtf8();
 }
 
 QString firstPicture(const QString &designFolder)

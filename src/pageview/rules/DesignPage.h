@@ -59,6 +59,11 @@ Answer read(const QString &designFolder, const QString &relativePath, qint64 max
 // The MIME type the engine is told for a file name, from its extension.
 QByteArray mimeTypeOf(const QString &fileName);
 
+// The specimen page for the design at designFolder: the page the program
+// carries (a resource, ":/kestrelbox/specimen.html", of whatever serves it),
+// named after the design and showing its first picture; empty without it.
+QByteArray specimen(const QString &designFolder);
+
 // The first picture of the design's images folder in name order (for the
 // specimen page), relative to the design; empty when there is none.
 QString firstPicture(const QString &designFolder);
