@@ -66,6 +66,10 @@ std::shared_ptr<HistoryStore> currentStore()
 
 void sayFailure(const QString &design, const QString &error)
 {
+    // A design that went while it was being recorded has nothing left to
+    // keep: its history holds it as it was last recorded.
+    if (!QFileInfo(design).isDir())
+        return;
     Recorder &state = recorder();
     if (state.failureSaid.exchange(true))
         return;
@@ -246,6 +250,8 @@ void duplicated(const QString &source, const QString &copy, const QString &comma
     // The copy is finished now; what changes it later is read afresh.
     const timespec copiedBy = HistoryStore::now();
     inBackground([source, copy, command, copiedBy] {
+        if (!QFileInfo(copy).isDir())
+            return;
         const HistoryStore::Result result = currentStore()->recordCopy(source, copy, command, copiedBy);
         if (!result.ok)
             sayFailure(copy, result.error);
