@@ -2,6 +2,7 @@
 
 #include "app/aboutWindow.h"
 #include "designs/HostLocation.h"
+#include "history/HistorySettingsFile.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "platform/AfterFirstPaint.h"
@@ -48,6 +49,7 @@ void App::Event_Open()
 {
     Globals::aFolder = Paths::applicationsFolder();
     getPreferences();
+    HistorySettingsFile::apply(HistorySettingsFile::load());
     getSVLocation();
     getStoredApps();
 

@@ -341,7 +341,7 @@ void useStoreFolder(const QString &folder)
 
 void setSizeLimit(qint64 bytes)
 {
-    waitForRecordings();
+    // The recordings under way keep the limit they started with.
     Recorder &state = recorder();
     const QMutexLocker guard(&state.mutex);
     auto changed = std::make_shared<HistoryStore>(state.store->folder());
@@ -352,6 +352,11 @@ void setSizeLimit(qint64 bytes)
 void setEnabled(bool enabled)
 {
     recorder().enabled = enabled;
+}
+
+bool isEnabled()
+{
+    return recorder().enabled;
 }
 
 void setFailureNotice(const std::function<void(const QString &)> &notice)

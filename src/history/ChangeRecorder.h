@@ -68,6 +68,7 @@ void useStoreFolder(const QString &folder);
 void setSizeLimit(qint64 bytes);
 // With history off nothing is recorded.
 void setEnabled(bool enabled);
+bool isEnabled();
 
 // What a failure to record says; by default a message of the window's
 // thread. Said once per run.

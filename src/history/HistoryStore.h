@@ -55,6 +55,7 @@ public:
     // Once the store passes it, the oldest versions of the design just
     // recorded go first.
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
+    qint64 sizeLimit() const { return m_sizeLimit; }
 
     // Records design's files as they are now, when they differ from its last
     // version, as made by who.

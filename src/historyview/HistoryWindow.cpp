@@ -2,6 +2,7 @@
 
 #include "history/ChangeRecorder.h"
 #include "historyview/Comparison.h"
+#include "historyview/HistoryLimitRow.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
 
@@ -174,6 +175,7 @@ HistoryWindow::HistoryWindow(const QString &design, const QByteArray &file, QWid
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
+    layout->addWidget(new HistoryLimitRow(this));
     layout->addWidget(buttons);
     reload();
 }

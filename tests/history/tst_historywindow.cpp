@@ -4,16 +4,19 @@
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "history/ChangeRecorder.h"
+#include "history/HistorySettingsFile.h"
 #include "history/HistoryStore.h"
 #include "historyview/HistoryWindow.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTreeWidget>
@@ -47,6 +50,37 @@ private Q_SLOTS:
         }
         m_window.close();
         ChangeRecorder::waitForRecordings();
+        QFile::remove(HistorySettingsFile::defaultPath());
+        HistorySettingsFile::apply({});
+    }
+
+    void theHistorysOwnSettingsAreSavedAndUsed()
+    {
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
+        HistoryWindow *history = openHistory();
+        QVERIFY(history);
+        auto *limit = history->findChild<QSpinBox *>(QStringLiteral("HistoryLimit"));
+        auto *keep = history->findChild<QCheckBox *>(QStringLiteral("KeepHistory"));
+        QVERIFY(limit && keep);
+        QCOMPARE(limit->value(), HistorySettings::defaultLimitMiB);
+        QVERIFY(keep->isChecked());
+
+        limit->setValue(64);
+        QCOMPARE(ChangeRecorder::store()->sizeLimit(), qint64(64) << 20);
+        QCOMPARE(HistorySettingsFile::load().limitMiB, 64);
+
+        // Not kept: a write-back makes no version.
+        keep->click();
+        QVERIFY(!ChangeRecorder::isEnabled());
+        QVERIFY(!limit->isEnabled());
+        QVERIFY(!HistorySettingsFile::load().keep);
+        history->close();
+        const int before = int(ChangeRecorder::store()->versions(m_design).size());
+        m_window.type("X");
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
+        QVERIFY(TestFiles::read(m_css).startsWith("X"));
+        ChangeRecorder::waitForRecordings();
+        QCOMPARE(int(ChangeRecorder::store()->versions(m_design).size()), before);
     }
 
     void writeBackIsRecordedAndRestored()

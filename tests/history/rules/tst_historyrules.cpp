@@ -1,4 +1,5 @@
 #include "history/rules/DesignMap.h"
+#include "history/rules/HistorySettings.h"
 #include "history/rules/LineDiff.h"
 #include "history/rules/PruneChoice.h"
 #include "history/rules/StoreLocation.h"
@@ -57,6 +58,36 @@ private Q_SLOTS:
         }
         const std::vector<int> chosen = PruneChoice::versionsToDrop(parsed, sizes, 0, limit);
         QCOMPARE(QList<int>(chosen.begin(), chosen.end()), dropped);
+    }
+
+    void historySettings_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("nothing") << QByteArray() << true << HistorySettings::defaultLimitMiB;
+        QTest::newRow("both given") << QByteArray("keep-history=off\nsize-limit-mib=2000\n") << false << 2000;
+        QTest::newRow("spaces and unknown lines")
+            << QByteArray("colour=blue\n  size-limit-mib = 64 \nkeep-history= on\n") << true << 64;
+        QTest::newRow("too small") << QByteArray("size-limit-mib=1") << true
+                                   << HistorySettings::smallestLimitMiB;
+        QTest::newRow("too large") << QByteArray("size-limit-mib=99999999999") << true
+                                   << HistorySettings::largestLimitMiB;
+        QTest::newRow("unreadable values") << QByteArray("keep-history=maybe\nsize-limit-mib=lots") << true
+                                           << HistorySettings::defaultLimitMiB;
+    }
+
+    void historySettings()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, keep);
+        QFETCH(int, limit);
+        const HistorySettings settings = HistorySettings::fromText(text);
+        QCOMPARE(settings.keep, keep);
+        QCOMPARE(settings.limitMiB, limit);
+        QCOMPARE(settings.limitBytes(), qint64(limit) * 1024 * 1024);
+        // What is written reads back the same.
+        QCOMPARE(HistorySettings::fromText(settings.text()), settings);
     }
 
     void lineDiff_data()
