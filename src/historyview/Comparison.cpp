@@ -1,8 +1,9 @@
 #include "historyview/Comparison.h"
 
+#include "comparison/rules/BlockCopy.h"
+
 #include <QBuffer>
 #include <QImageReader>
-#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,16 +59,8 @@ std::optional<QByteArray> Comparison::readCurrent(const QByteArray &path)
 
 QStringList Comparison::lines(const QByteArray &bytes)
 {
-    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    QString text = decoder.decode(bytes);
-    if (text.startsWith(QChar(0xfeff)))
-        text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    // Counted as a block copied across counts them.
+    return BlockCopy::lines(bytes);
 }
 
 Comparison Comparison::make(const std::optional<QByteArray> &old, const std::optional<QByteArray> &current)

@@ -28,6 +28,7 @@ MenuBar1::MenuBar1(QWidget *parent)
     FileSaveAs = addItem(file, QStringLiteral("FileSaveAs"), tr("Save Copy of Theme..."), {}, false);
     FileSaveItemAs = addItem(file, QStringLiteral("FileSaveItemAs"), tr("Save Item As..."), {}, false);
     FileHistory = addItem(file, QStringLiteral("FileHistory"), tr("History…"), {}, true);
+    FileCompareWith = addItem(file, QStringLiteral("FileCompareWith"), tr("Compare With…"), {}, true);
     file->addSeparator()->setObjectName(QStringLiteral("DesignsSeparator"));
     FileInstallDesign = addItem(file, QStringLiteral("FileInstallDesign"), tr("Install Design…"), {}, true);
     FileInstall = addItem(file, QStringLiteral("FileInstall"), tr("Install"), {}, false);

@@ -21,6 +21,7 @@ public:
     QAction *FileSaveAs = nullptr;
     QAction *FileSaveItemAs = nullptr;
     QAction *FileHistory = nullptr;
+    QAction *FileCompareWith = nullptr;
     QAction *FileInstallDesign = nullptr;
     QAction *FileInstall = nullptr;
     QAction *FileExportDesign = nullptr;

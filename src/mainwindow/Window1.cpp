@@ -1,6 +1,7 @@
 #include "mainwindow/Window1.h"
 
 #include "archives/ArchiveCommands.h"
+#include "comparison/CompareWindow.h"
 #include "designs/FileLister.h"
 #include "designs/rules/Classification.h"
 #include "historyview/HistoryWindow.h"
@@ -195,6 +196,12 @@ void Window1::connectCommands()
                 HistoryWindow::open(given.path, this);
         });
     });
+    connect(m_menuBar->FileCompareWith, &QAction::triggered, this, [this] {
+        runLater([this](const Selection &given) {
+            if (given.hasRow() && !given.isInstalled() && given.problem.isEmpty() && !given.path.isEmpty())
+                CompareWindow::open(given.path, this);
+        });
+    });
     connectArchives();
     connect(m_menuBar->EditCopy, &QAction::triggered, this, &Window1::_EditCopy_Action);
     connect(m_menuBar->EditSelectAll, &QAction::triggered, this, &Window1::_EditSelectAll_Action);
@@ -373,6 +380,8 @@ void Window1::Event_EnableMenuItems()
     m_commands->setMenus(
         Classification::menuAvailability(getType(), hasRow, EditField1->isVisible()), m_text->editState());
     enableArchiveItems();
+    // A user or uninstalled design is compared with the one it came from.
+    m_menuBar->FileCompareWith->setEnabled(hasRow && m_lists->roleOf(current) != DesignList::Installed);
 }
 
 void Window1::enableTextItems()

@@ -226,10 +226,11 @@ private Q_SLOTS:
         }
         QCOMPARE(seen,
             QStringList({ "FileMenu", "FileQuit", "FilePreferences", "FileAboutKestrelbox", "FileSaveAs",
-                "FileSaveItemAs", "FileHistory", "-", "FileInstallDesign", "FileInstall", "FileExportDesign",
-                "EditMenu", "EditUndo", "EditRedo", "-", "EditCut", "EditCopy", "EditPaste", "-",
-                "EditSelectAll", "-", "EditFind", "EditGoToLine", "ViewMenu", "ViewSyntaxColouring",
-                "ViewLineNumbers", "ViewSpellChecking", "-", "ViewShowPage", "HelpMenu", "HelpUsersGuide" }));
+                "FileSaveItemAs", "FileHistory", "FileCompareWith", "-", "FileInstallDesign", "FileInstall",
+                "FileExportDesign", "EditMenu", "EditUndo", "EditRedo", "-", "EditCut", "EditCopy",
+                "EditPaste", "-", "EditSelectAll", "-", "EditFind", "EditGoToLine", "ViewMenu",
+                "ViewSyntaxColouring", "ViewLineNumbers", "ViewSpellChecking", "-", "ViewShowPage",
+                "HelpMenu", "HelpUsersGuide" }));
     }
 
     void menuItemsEnableThemselvesOrWaitForTheWindow_data()
@@ -250,6 +251,8 @@ private Q_SLOTS:
                                    << "Save Item As..." << QKeySequence() << false;
         QTest::newRow("history") << "FileHistory"
                                  << "History…" << QKeySequence() << true;
+        QTest::newRow("compare with") << "FileCompareWith"
+                                      << "Compare With…" << QKeySequence() << true;
         QTest::newRow("install design") << "FileInstallDesign"
                                         << "Install Design…" << QKeySequence() << true;
         QTest::newRow("install") << "FileInstall"
