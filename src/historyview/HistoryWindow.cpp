@@ -3,6 +3,7 @@
 #include "history/ChangeRecorder.h"
 #include "historyview/Comparison.h"
 #include "historyview/HistoryLimitRow.h"
+#include "historyview/SideBySideView.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
 
@@ -11,16 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QTextBlock>
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -54,30 +50,6 @@ QString summary(const HistoryStore::Version &version)
         parts << HistoryWindow::tr("%n more", nullptr, more);
     }
     return parts.join(QStringLiteral("; "));
-}
-
-// Marks the given lines of view as changed.
-void markLines(QPlainTextEdit *view, const std::vector<std::pair<int, int>> &ranges)
-{
-    QList<QTextEdit::ExtraSelection> marks;
-    const QColor colour = view->palette().color(QPalette::Highlight).lighter(170);
-    for (const auto &[start, count] : ranges) {
-        for (int line = start; line < start + count; ++line) {
-            QTextEdit::ExtraSelection mark;
-            mark.cursor = QTextCursor(view->document()->findBlockByNumber(line));
-            mark.format.setBackground(colour);
-            mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-            marks << mark;
-        }
-    }
-    view->setExtraSelections(marks);
-}
-
-QString pictureCaption(const QString &side, const QImage &picture)
-{
-    if (picture.isNull())
-        return HistoryWindow::tr("%1: none").arg(side);
-    return HistoryWindow::tr("%1: %2 × %3").arg(side).arg(picture.width()).arg(picture.height());
 }
 
 } // namespace
@@ -119,37 +91,7 @@ HistoryWindow::HistoryWindow(const QString &design, const QByteArray &file, QWid
     m_files = new QListWidget;
     m_files->setObjectName(QStringLiteral("HistoryFiles"));
 
-    m_old = new QPlainTextEdit;
-    m_old->setObjectName(QStringLiteral("HistoryOldText"));
-    m_current = new QPlainTextEdit;
-    m_current->setObjectName(QStringLiteral("HistoryCurrentText"));
-    for (QPlainTextEdit *view : { m_old, m_current }) {
-        view->setReadOnly(true);
-        view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    }
-    m_oldPicture = new QLabel;
-    m_currentPicture = new QLabel;
-    m_oldCaption = new QLabel;
-    m_oldCaption->setObjectName(QStringLiteral("HistoryOldCaption"));
-    m_currentCaption = new QLabel;
-    m_currentCaption->setObjectName(QStringLiteral("HistoryCurrentCaption"));
-
-    auto *texts = new QSplitter;
-    texts->addWidget(m_old);
-    texts->addWidget(m_current);
-    auto *pictures = new QWidget;
-    auto *pictureGrid = new QHBoxLayout(pictures);
-    for (const auto &[picture, caption] :
-        { std::pair { m_oldPicture, m_oldCaption }, { m_currentPicture, m_currentCaption } }) {
-        auto *column = new QVBoxLayout;
-        picture->setAlignment(Qt::AlignCenter);
-        column->addWidget(picture, 1);
-        column->addWidget(caption);
-        pictureGrid->addLayout(column);
-    }
-    m_sides = new QStackedWidget;
-    m_sides->addWidget(texts);
-    m_sides->addWidget(pictures);
+    m_sides = new SideBySideView(QStringLiteral("History"));
 
     auto *right = new QSplitter(Qt::Vertical);
     right->addWidget(m_files);
@@ -257,8 +199,7 @@ void HistoryWindow::fileSelected()
     const QByteArray version = selectedVersion();
     const QByteArray file = selectedFile();
     m_restoreFile->setEnabled(!version.isEmpty() && !file.isEmpty());
-    m_old->clear();
-    m_current->clear();
+    m_sides->clear();
     if (version.isEmpty() || file.isEmpty())
         return;
     const int asked = ++m_comparison;
@@ -274,27 +215,7 @@ void HistoryWindow::fileSelected()
             [self, asked, comparison] {
                 if (!self || asked != self->m_comparison)
                     return;
-                if (comparison.pictures) {
-                    self->m_sides->setCurrentIndex(1);
-                    self->m_oldPicture->setPixmap(QPixmap::fromImage(comparison.oldPicture.scaled(
-                        360, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-                    self->m_currentPicture->setPixmap(QPixmap::fromImage(comparison.currentPicture.scaled(
-                        360, 360, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-                    self->m_oldCaption->setText(pictureCaption(tr("This version"), comparison.oldPicture));
-                    self->m_currentCaption->setText(pictureCaption(tr("Now"), comparison.currentPicture));
-                } else {
-                    self->m_sides->setCurrentIndex(0);
-                    self->m_old->setPlainText(comparison.oldLines.join(QLatin1Char('\n')));
-                    self->m_current->setPlainText(comparison.currentLines.join(QLatin1Char('\n')));
-                    std::vector<std::pair<int, int>> oldRanges;
-                    std::vector<std::pair<int, int>> currentRanges;
-                    for (const LineDiff::Block &block : comparison.blocks) {
-                        oldRanges.emplace_back(block.leftStart, block.leftCount);
-                        currentRanges.emplace_back(block.rightStart, block.rightCount);
-                    }
-                    markLines(self->m_old, oldRanges);
-                    markLines(self->m_current, currentRanges);
-                }
+                self->m_sides->showComparison(comparison, tr("This version"), tr("Now"));
                 self->m_compared = true;
                 Q_EMIT self->compared();
             },

@@ -7,12 +7,10 @@
 #include <QList>
 #include <QString>
 
-class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
 class QTreeWidget;
+class SideBySideView;
 
 // File ▸ History…: the versions of a design, or of one file of it, newest
 // first, with when, who and what changed. A version's file shows beside the
@@ -63,13 +61,7 @@ private:
 
     QTreeWidget *m_list = nullptr;
     QListWidget *m_files = nullptr;
-    QStackedWidget *m_sides = nullptr;
-    QPlainTextEdit *m_old = nullptr;
-    QPlainTextEdit *m_current = nullptr;
-    QLabel *m_oldPicture = nullptr;
-    QLabel *m_currentPicture = nullptr;
-    QLabel *m_oldCaption = nullptr;
-    QLabel *m_currentCaption = nullptr;
+    SideBySideView *m_sides = nullptr;
     QPushButton *m_restoreFile = nullptr;
     QPushButton *m_restoreDesign = nullptr;
 };
