@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -148,6 +149,13 @@ bool copyBlock(const QString &design, const QString &other, const QByteArray &fi
     };
     if (::lstat(target.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
         *error = tr("“%1” is not a text file.").arg(QFile::decodeName(file));
+        return false;
+    }
+    // Either file may have changed since the block was shown.
+    const std::vector<LineDiff::Block> blocks
+        = LineDiff::compare(BlockCopy::lines(*theirs), BlockCopy::lines(*mine));
+    if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) {
+        *error = tr("“%1” changed since it was compared.").arg(QFile::decodeName(file));
         return false;
     }
     const QByteArray bytes = BlockCopy::copyBlock(*theirs, *mine, block);

@@ -111,6 +111,22 @@ private Q_SLOTS:
         expectCopyRecordedAndUndone(style);
     }
 
+    void aBlockOfAFileChangedSinceIsNotCopied()
+    {
+        CompareWindow *compare = openCompare(QFileInfo(m_copy).fileName());
+        QVERIFY(compare);
+        QTRY_VERIFY(compare->isListed());
+        select(compare, "style.css");
+        QTRY_VERIFY(compare->isCompared());
+        const QString style = m_copy + QStringLiteral("/style.css");
+        const QByteArray changed = "a { color: red; }\r\nb {}\r\n";
+        QVERIFY(TestFiles::write(style, changed));
+        button(compare, "CopyBlock")->click();
+        QCOMPARE(TestFiles::read(style), changed);
+        QCOMPARE(m_dialogs.messages().size(), 1);
+        m_dialogs.clear();
+    }
+
     void copyingAWholeFileMakesTheBytesEqual_data()
     {
         QTest::addColumn<QString>("file");
