@@ -22,7 +22,17 @@ if [ "${1:-}" = --window ]; then
     kestrelbox >"$here/window.log" 2>&1 &
     pid=$!
     status=0
-    if timeout 60 xdotool search --sync --onlyvisible --name '^Kestrelbox$' >/dev/null 2>&1; then
+    # xdotool's waiting search (--sync) ends with an X error when a window
+    # goes while it walks the windows: the search is made again instead.
+    shown=
+    for _ in $(seq 600); do
+        if [ -n "$(xdotool search --onlyvisible --name '^Kestrelbox$' 2>/dev/null)" ]; then
+            shown=yes
+            break
+        fi
+        sleep 0.1
+    done
+    if [ -n "$shown" ]; then
         echo "the main window is shown"
     else
         echo "no main window within a minute; the program said:"

@@ -5,6 +5,8 @@
 set -eu
 build=$1
 source=$2
+# The sessions below wait for the main window through it.
+export MAIN_WINDOW="$source/tests/common/main-window.sh"
 program="$build/bin/kestrelbox"
 if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xauth >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
     echo "FAIL: missing Debian packages: xvfb xauth xdotool (tools/install-deps.sh installs them)" >&2
@@ -26,7 +28,7 @@ shows_window() {
     env -u WAYLAND_DISPLAY "$@" >"$TMPDIR/output" 2>&1 &
     pid=$!
     status=0
-    if timeout 60 xdotool search --sync --onlyvisible --name '^Kestrelbox$' >/dev/null 2>&1; then
+    if sh "$MAIN_WINDOW" 60 >/dev/null; then
         echo "ok ($description)"
     else
         echo "FAIL ($description): no window; the program said:"

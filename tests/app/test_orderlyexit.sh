@@ -7,6 +7,8 @@
 set -eu
 build=$1
 source=$2
+# The sessions below wait for the main window through it.
+export MAIN_WINDOW="$source/tests/common/main-window.sh"
 program="$build/bin/kestrelbox"
 selection="$build/bin/kestrelbox-selection"
 mkdir -p "$HOME/Applications" "$XDG_DATA_HOME/applications"
@@ -43,7 +45,7 @@ results=$4
 start() {
     "$program" 2>"$results/$1.stderr" &
     pid=$!
-    window=$(xdotool search --sync --onlyvisible --name '^Kestrelbox$' | head -n 1)
+    window=$(sh "$MAIN_WINDOW")
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 }

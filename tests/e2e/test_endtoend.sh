@@ -21,9 +21,10 @@ set -eu
 program=$1
 shot=$2
 screenshot=$3
+main_window=$4
 "$program" &
 pid=$!
-window=$(xdotool search --sync --onlyvisible --name '^Kestrelbox$' | head -n 1)
+window=$(sh "$main_window")
 sleep 1
 "$screenshot" "$shot/main-window.png"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
@@ -34,7 +35,7 @@ exit $status
 SESSION
 
 if ! timeout 120 sh "$source/tests/common/with-xvfb.sh" -screen 0 1280x800x24 -- sh "$TMPDIR/session.sh" "$program" "$shot" \
-    "$build/bin/kestrelbox-screenshot"; then
+    "$build/bin/kestrelbox-screenshot" "$source/tests/common/main-window.sh"; then
     echo "FAIL: the program did not start and quit cleanly" >&2
     exit 1
 fi

@@ -6,6 +6,8 @@
 set -eu
 build=$1
 source=$2
+# The sessions below wait for the main window through it.
+export MAIN_WINDOW="$source/tests/common/main-window.sh"
 program="$build/bin/kestrelbox"
 mkdir -p "$HOME/Applications" "$XDG_DATA_HOME/applications" "$TMPDIR/site/VersionInfo" "$TMPDIR/bin"
 cp -R "$source/samples/Sandvox.app" "$HOME/Applications/"
@@ -64,7 +66,7 @@ x=$2
 y=$3
 "$program" &
 pid=$!
-main=$(xdotool search --sync --onlyvisible --name '^Kestrelbox$' | head -n 1)
+main=$(sh "$MAIN_WINDOW")
 # The notice is the program's other window, 476 x 161.
 notice=
 tries=0
