@@ -88,7 +88,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // Names given on the command line (duplicate, write-back, listing,
     // comparing) run only those measures.
-    const QStringList only = app.arguments().mid(1);
+    // A number (how many runs, which every benchmark is given) names none.
+    QStringList only = app.arguments().mid(1);
+    only.removeIf([](const QString &argument) {
+        bool number = false;
+        argument.toInt(&number);
+        return number;
+    });
     const auto wanted = [&only](const char *name) {
         return only.isEmpty() || only.contains(QLatin1String(name));
     };

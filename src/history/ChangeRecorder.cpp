@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <atomic>
@@ -157,6 +158,37 @@ void beforeChange(const QString &path, const QString &command)
     Recorder &state = recorder();
     const QMutexLocker guard(&state.mutex);
     state.before.insert(design, version);
+}
+
+void beforeChangeThen(
+    const QString &path, const QString &command, QObject *context, const std::function<void()> &then)
+{
+    const QString design = designHolding(path);
+    const QFileInfo item(path);
+    if (design.isEmpty() || !recorder().enabled || !QFileInfo(design).isDir()
+        || (item.isFile() && !item.isSymLink())) {
+        beforeChange(path, command);
+        then();
+        return;
+    }
+    // Reading a whole design may take a while: the window goes on meanwhile.
+    const QPointer<QObject> guard(context);
+    inBackground([design, guard, then] {
+        recordNow(design, anotherProgram());
+        const QByteArray version = currentStore()->newestVersion(design);
+        {
+            Recorder &state = recorder();
+            const QMutexLocker lock(&state.mutex);
+            state.before.insert(design, version);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, then] {
+                if (guard)
+                    then();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void commandDone(const QString &before, const QString &after, const QString &command)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 #include <functional>
 #include <memory>
 
@@ -26,6 +28,12 @@ QString designHolding(const QString &path);
 // the window; for anything else the design is recorded as it is now. Does
 // nothing for a path outside every design.
 void beforeChange(const QString &path, const QString &command);
+// The same, for a command that can wait: then runs on the window's thread
+// once the state before it is kept (at once for a file; a folder or a whole
+// design is recorded in the background first). then never runs when context
+// is gone by then.
+void beforeChangeThen(
+    const QString &path, const QString &command, QObject *context, const std::function<void()> &then);
 // Records, in the background, the design holding path after command changed
 // it; alsoMade are other files of the design the command made (a backup).
 void afterChange(const QString &path, const QString &command, const QStringList &alsoMade = {});

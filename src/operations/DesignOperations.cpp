@@ -197,16 +197,17 @@ void DesignOperations::Delete(const Selection &selection)
     // The trash is another program's work: the window goes on meanwhile and
     // the row goes when the item is in the trash (or stays, with the reason).
     const Selection trashed = *selected;
-    ChangeRecorder::beforeChange(trashed.path, tr("Delete"));
-    FinderScripts::startTrash(trashed.path, trashed.list, [this, trashed](const ScriptResult &result) {
-        if (!result.ok) {
-            dialogs().message(
-                tr("“%1” could not be moved to the trash: %2").arg(shown(trashed.path), result.error));
-            return;
-        }
-        ChangeRecorder::afterChange(trashed.path, tr("Delete"));
-        ChangeRecorder::commandDone(trashed.path, {}, tr("Delete"));
-        trashDone(trashed);
+    ChangeRecorder::beforeChangeThen(trashed.path, tr("Delete"), trashed.list, [this, trashed] {
+        FinderScripts::startTrash(trashed.path, trashed.list, [this, trashed](const ScriptResult &result) {
+            if (!result.ok) {
+                dialogs().message(
+                    tr("“%1” could not be moved to the trash: %2").arg(shown(trashed.path), result.error));
+                return;
+            }
+            ChangeRecorder::afterChange(trashed.path, tr("Delete"));
+            ChangeRecorder::commandDone(trashed.path, {}, tr("Delete"));
+            trashDone(trashed);
+        });
     });
 }
 
