@@ -52,6 +52,23 @@ bool linkObject(const QString &from, const QString &to, const git_oid &id)
     return ::link(source.constData(), target.constData()) == 0 || errno == EEXIST;
 }
 
+// Whether the two files hold the same bytes, read in pieces.
+bool sameBytes(const QByteArray &one, const QByteArray &other)
+{
+    QFile first(QFile::decodeName(one));
+    QFile second(QFile::decodeName(other));
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)
+        || first.size() != second.size())
+        return false;
+    constexpr qint64 piece = 1 << 20;
+    while (!first.atEnd()) {
+        const QByteArray a = first.read(piece);
+        if (a.isEmpty() || a != second.read(piece))
+            return false;
+    }
+    return second.atEnd();
+}
+
 } // namespace
 
 namespace CopyIndex {
@@ -76,9 +93,23 @@ int seed(const Side &source, const Side &copy, const struct timespec &copiedBy)
         if (!SnapshotIndex::unchanged(*known, original)
             || (original.st_mode & S_IFMT) != (copied.st_mode & S_IFMT) || original.st_size != copied.st_size
             || original.st_mtim.tv_sec != copied.st_mtim.tv_sec
-            || original.st_mtim.tv_nsec != copied.st_mtim.tv_nsec || !before(copied.st_ctim, settled)
+            || original.st_mtim.tv_nsec != copied.st_mtim.tv_nsec
             || SnapshotIndex::modeOf(original) != SnapshotIndex::modeOf(copied))
             continue;
+        // A file written in the last moments of the copy may also have been
+        // written after it: its bytes tell, as long as the source's stay
+        // as they were recorded while they are read.
+        if (!before(copied.st_ctim, settled)) {
+            struct stat again {
+            };
+            if (!S_ISREG(copied.st_mode) || !sameBytes(source.design + '/' + path, copy.design + '/' + path)
+                || ::lstat((source.design + '/' + path).constData(), &again) != 0
+                || !SnapshotIndex::unchanged(*known, again)
+                || ::lstat((copy.design + '/' + path).constData(), &again) != 0
+                || again.st_ctim.tv_sec != copied.st_ctim.tv_sec
+                || again.st_ctim.tv_nsec != copied.st_ctim.tv_nsec)
+                continue;
+        }
         if (!linkObject(source.repository, copy.repository, known->id))
             continue;
         git_index_entry entry = SnapshotIndex::entryFor(path, copied, known->id);

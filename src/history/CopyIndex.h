@@ -26,7 +26,8 @@ constexpr int settleMs = 20;
 
 // Adds to copy.index the entries of source.index that hold for copy. A file
 // of copy counts as a copy of the source's when it has the same kind, size
-// and modification time and its status last changed before copiedBy (less settleMs).
+// and modification time, and either its status last changed before
+// copiedBy (less settleMs) or it holds the same bytes.
 // Returns how many entries were added.
 int seed(const Side &source, const Side &copy, const struct timespec &copiedBy);
 
