@@ -53,6 +53,10 @@ Recorder &recorder()
         if (QCoreApplication::instance())
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                 [] { ChangeRecorder::waitForRecordings(); });
+        // A program that never runs its event loop to the end (a test, a
+        // command-line run) still lets its recordings finish before the
+        // application and what they use go away.
+        qAddPostRoutine([] { ChangeRecorder::waitForRecordings(); });
         return made;
     }();
     return *instance;
@@ -196,20 +200,22 @@ void commandDone(const QString &before, const QString &after, const QString &com
     const QString design = designHolding(before);
     if (design.isEmpty())
         return;
+    // A renamed design's state was moved to its new name.
+    const QString designAfter
+        = after.isEmpty() || designHolding(after).isEmpty() ? design : designHolding(after);
     QByteArray version;
     quint64 ticket = 0;
     {
         Recorder &state = recorder();
         const QMutexLocker guard(&state.mutex);
-        version = state.before.take(design);
-        const quint64 last = state.lastTicket.take(design);
+        version = state.before.take(designAfter);
+        const quint64 last = state.lastTicket.take(designAfter);
         if (version.isEmpty())
             ticket = last;
     }
     if (version.isEmpty() && ticket == 0)
         return;
-    const QString designAfter = after.isEmpty() ? design : designHolding(after);
-    FileUndo::push({ command, design, designAfter.isEmpty() ? design : designAfter, version, false, ticket });
+    FileUndo::push({ command, design, designAfter, version, false, ticket });
 }
 
 QByteArray versionBefore(quint64 ticket)
@@ -269,9 +275,23 @@ void moved(const QString &from, const QString &to)
 {
     if (!recorder().enabled)
         return;
-    const HistoryStore::Result result = currentStore()->moved(from, to);
-    if (!result.ok)
-        sayFailure(to, result.error);
+    // What the command under way kept for the design goes with it.
+    {
+        Recorder &state = recorder();
+        const QMutexLocker guard(&state.mutex);
+        if (state.pinned.contains(from))
+            state.pinned[to].append(state.pinned.take(from));
+        if (state.before.contains(from))
+            state.before.insert(to, state.before.take(from));
+        if (state.lastTicket.contains(from))
+            state.lastTicket.insert(to, state.lastTicket.take(from));
+    }
+    // The store follows after the recordings asked for before the move.
+    inBackground([from, to] {
+        const HistoryStore::Result result = currentStore()->moved(from, to);
+        if (!result.ok)
+            sayFailure(to, result.error);
+    });
 }
 
 void duplicated(const QString &source, const QString &copy, const QString &command)
@@ -313,7 +333,7 @@ static QString restoreCommand()
 
 bool restoreFile(const QString &design, const QByteArray &version, const QByteArray &file, QString *error)
 {
-    beforeChange(design, restoreCommand());
+    beforeChange(design + QLatin1Char('/') + QFile::decodeName(file), restoreCommand());
     const HistoryStore::Result result = currentStore()->restoreFile(design, version, file);
     if (!result.ok) {
         *error = result.error;

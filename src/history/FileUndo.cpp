@@ -47,6 +47,8 @@ bool moveDesign(const QString &from, const QString &to, QString *error)
     if (!ItemNames::renameWithoutReplacing(from, to, error))
         return false;
     ChangeRecorder::moved(from, to);
+    // What is put back next is found under the new name.
+    ChangeRecorder::waitForRecordings();
     return true;
 }
 

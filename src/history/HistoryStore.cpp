@@ -26,10 +26,11 @@ QString tr(const char *text)
 
 // One recording at a time within the program; the lock file keeps other
 // copies of the program out meanwhile.
+// Never destroyed: a recording may still be under way while the program ends.
 QMutex &storeMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static auto *mutex = new QMutex;
+    return *mutex;
 }
 
 QByteArray native(const QString &design)

@@ -81,10 +81,11 @@ QList<QByteArray> foldersOf(const git_commit *commit)
 // mutex): read once, then grown by what each recording may have added.
 qint64 &knownSize(const QString &folder)
 {
-    static QHash<QString, qint64> sizes;
-    if (!sizes.contains(folder))
-        sizes.insert(folder, -1);
-    return sizes[folder];
+    // Never destroyed, like the mutex that guards it.
+    static auto *sizes = new QHash<QString, qint64>;
+    if (!sizes->contains(folder))
+        sizes->insert(folder, -1);
+    return (*sizes)[folder];
 }
 
 // What a version adds to the store besides the files it read: its trees and

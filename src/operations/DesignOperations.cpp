@@ -435,12 +435,17 @@ void DesignOperations::Rename(const Selection &selection)
     if (row >= 0 && list->isExpanded(row))
         list->setExpanded(row, false);
     QString error;
-    ChangeRecorder::beforeChange(selected->path, tr("Rename"));
+    // Renaming a design changes only its Info.plist: that file is kept as it
+    // was, and the rest of the design is read away from the window.
+    const bool wholeDesign = ChangeRecorder::designHolding(selected->path) == selected->path;
+    ChangeRecorder::beforeChange(
+        wholeDesign ? QDir(selected->path).filePath(QStringLiteral("Info.plist")) : selected->path,
+        tr("Rename"));
     if (!ItemNames::renameWithoutReplacing(selected->path, target, &error)) {
         dialogs().message(tr("“%1” could not be renamed: %2").arg(currentName, error));
         return;
     }
-    if (ChangeRecorder::designHolding(selected->path) == selected->path)
+    if (wholeDesign)
         ChangeRecorder::moved(selected->path, target);
     if (ItemNames::isDesignName(currentName) && QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()) {
         const PlistFile::Outcome outcome

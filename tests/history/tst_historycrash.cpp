@@ -1,5 +1,6 @@
 #include "HistoryFixtures.h"
 #include "TestFiles.h"
+#include "history/ChangeRecorder.h"
 #include "history/HistoryStore.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,29 @@ int recordUntilKilled(const QString &store, const QString &design)
             design + QStringLiteral("/images/set0/picture0.png"), HistoryFixtures::noise(4096, round));
         history.record(design, QStringLiteral("Round %1").arg(round));
     }
+}
+
+// Run as "--leave <store> <design>": asks for a recording of design away
+// from the main thread and leaves at once, as a program closed meanwhile.
+int leaveWhileRecording(const QString &store, const QString &design)
+{
+    ChangeRecorder::useStoreFolder(store);
+    ChangeRecorder::noticeOutsideChanges(design);
+    std::puts("leaving");
+    std::fflush(stdout);
+    return 0;
+}
+
+// Changes most of the bulky design's files, so that recording it takes a while.
+bool changeMostFiles(const QString &design, quint32 seed)
+{
+    for (int index = 0; index < bulkyFiles; index += 2) {
+        if (!TestFiles::write(
+                QStringLiteral("%1/images/set%2/picture%3.png").arg(design).arg(index % 8).arg(index),
+                HistoryFixtures::noise(bulkyFileSize, seed + quint32(index))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -62,11 +86,7 @@ private Q_SLOTS:
         QFETCH(int, delay);
         QFETCH(quint32, seed);
         // Most files change, so the recording has much to write.
-        for (int index = 0; index < bulkyFiles; index += 2) {
-            QVERIFY(TestFiles::write(
-                QStringLiteral("%1/images/set%2/picture%3.png").arg(m_design).arg(index % 8).arg(index),
-                HistoryFixtures::noise(bulkyFileSize, seed + quint32(index))));
-        }
+        QVERIFY(changeMostFiles(m_design, seed));
         QProcess helper;
         helper.start(QCoreApplication::applicationFilePath(),
             { QStringLiteral("--record"), HistoryFixtures::storeFolder(), m_design });
@@ -95,6 +115,27 @@ private Q_SLOTS:
         }
     }
 
+    // A program that ends while a recording runs away from its window
+    // finishes that recording first, and ends cleanly.
+    void leavingWaitsForTheRecording()
+    {
+        QVERIFY(changeMostFiles(m_design, 7));
+        const HistoryStore store(HistoryFixtures::storeFolder());
+        const qsizetype versionsBefore = store.versions(m_design).size();
+        QProcess helper;
+        helper.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--leave"), HistoryFixtures::storeFolder(), m_design });
+        QVERIFY(helper.waitForFinished(60000));
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper.exitCode(), 0);
+        const QByteArray said = helper.readAllStandardError();
+        QVERIFY2(!said.contains("QMutex"), said.constData());
+        const QList<HistoryStore::Version> versions = store.versions(m_design);
+        QCOMPARE(versions.size(), versionsBefore + 1);
+        QCOMPARE(store.content(m_design, versions.first().id, "images/set0/picture0.png")->bytes,
+            TestFiles::read(m_design + QStringLiteral("/images/set0/picture0.png")));
+    }
+
 private:
     QString m_design;
 };
@@ -104,6 +145,10 @@ int main(int argc, char **argv)
     if (argc == 4 && QByteArray(argv[1]) == "--record") {
         const QCoreApplication app(argc, argv);
         return recordUntilKilled(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+    }
+    if (argc == 4 && QByteArray(argv[1]) == "--leave") {
+        const QCoreApplication app(argc, argv);
+        return leaveWhileRecording(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
     }
     QCoreApplication app(argc, argv);
     HistoryCrashTest test;
