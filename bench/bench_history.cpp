@@ -21,10 +21,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +46,13 @@ void makeDesign(const QString &design)
         TestFiles::write(QStringLiteral("%1/folder%2/file%3.png").arg(design).arg(i % folderCount).arg(i),
             HistoryFixtures::noise(each, quint32(i)));
     }
+    // A design as a user has it: its files were written a while ago, not in
+    // the last moments, which any history would read again to be sure.
+    const struct timespec earlier[2] = { { time(nullptr) - 86400, 0 }, { time(nullptr) - 86400, 0 } };
+    QDirIterator item(
+        design, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (item.hasNext())
+        utimensat(AT_FDCWD, QFile::encodeName(item.next()).constData(), earlier, AT_SYMLINK_NOFOLLOW);
 }
 
 QByteArray styleSheet(int round)

@@ -40,6 +40,9 @@ struct Recorder {
     quint64 nextTicket = 0;
     // One worker: recordings happen in the order they were asked for.
     QThreadPool *pool = nullptr;
+    // Another for commands, which wait for the recordings.
+    QThreadPool *commands = nullptr;
+    std::atomic<int> commandsRunning { 0 };
 };
 
 Recorder &recorder()
@@ -50,13 +53,15 @@ Recorder &recorder()
         made->pool = new QThreadPool;
         made->pool->setMaxThreadCount(1);
         made->pool->setExpiryTimeout(-1);
+        made->commands = new QThreadPool;
+        made->commands->setMaxThreadCount(1);
         if (QCoreApplication::instance())
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                 [] { ChangeRecorder::waitForRecordings(); });
         // A program that never runs its event loop to the end (a test, a
         // command-line run) still lets its recordings finish before the
         // application and what they use go away.
-        qAddPostRoutine([] { ChangeRecorder::waitForRecordings(); });
+        qAddPostRoutine([] { ChangeRecorder::waitForCommands(); });
         return made;
     }();
     return *instance;
@@ -376,6 +381,36 @@ bool restoreDesign(
 void waitForRecordings()
 {
     recorder().pool->waitForDone();
+}
+
+void runCommand(QObject *context, const std::function<void()> &work, const std::function<void()> &done)
+{
+    Recorder &state = recorder();
+    ++state.commandsRunning;
+    const QPointer<QObject> guard(context);
+    state.commands->start([guard, work, done] {
+        work();
+        const auto finish = [guard, done] {
+            if (guard)
+                done();
+            --recorder().commandsRunning;
+        };
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), finish, Qt::QueuedConnection);
+        else
+            --recorder().commandsRunning;
+    });
+}
+
+bool commandRunning()
+{
+    return recorder().commandsRunning > 0;
+}
+
+void waitForCommands()
+{
+    recorder().commands->waitForDone();
+    waitForRecordings();
 }
 
 std::shared_ptr<const HistoryStore> store()

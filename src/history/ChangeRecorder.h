@@ -58,6 +58,17 @@ void waitForRecordings();
 // (to read a history that is up to date without waiting for it).
 void afterRecordings(const std::function<void()> &work);
 
+// Runs work, a command that reads and writes histories and designs (a
+// restore, an undo), away from the window, one at a time; then done on the
+// window's thread, unless context has gone by then. work may wait for the
+// recordings.
+void runCommand(QObject *context, const std::function<void()> &work, const std::function<void()> &done);
+// Whether a command given to runCommand has not finished yet (done included).
+bool commandRunning();
+// Waits for the commands under way, then for the recordings. Of the window's
+// thread, where done is not run meanwhile.
+void waitForCommands();
+
 // Puts file (a path inside the design, as the file system's bytes) of
 // design back as it was in version; the state it replaces and the restored
 // one are recorded.

@@ -229,13 +229,24 @@ void HistoryWindow::restoreFile()
     const QByteArray file = selectedFile();
     if (version.isEmpty() || file.isEmpty())
         return;
-    QString error;
-    if (!ChangeRecorder::restoreFile(m_design, version, file, &error)) {
-        dialogs().message(tr("“%1” could not be restored: %2").arg(QFile::decodeName(file), error));
+    if (ChangeRecorder::commandRunning())
         return;
-    }
-    Q_EMIT restored(m_design);
-    reload();
+    const QString design = m_design;
+    auto error = std::make_shared<QString>();
+    auto done = std::make_shared<bool>(false);
+    ChangeRecorder::runCommand(
+        this,
+        [design, version, file, error, done] {
+            *done = ChangeRecorder::restoreFile(design, version, file, error.get());
+        },
+        [this, design, file, error, done] {
+            if (!*done) {
+                dialogs().message(tr("“%1” could not be restored: %2").arg(QFile::decodeName(file), *error));
+                return;
+            }
+            Q_EMIT restored(design);
+            reload();
+        });
 }
 
 void HistoryWindow::restoreDesign()
@@ -243,14 +254,33 @@ void HistoryWindow::restoreDesign()
     const QByteArray version = selectedVersion();
     if (version.isEmpty())
         return;
-    QString error;
-    QStringList added;
-    if (!ChangeRecorder::restoreDesign(m_design, version, &added, &error)) {
-        dialogs().message(tr("“%1” could not be restored: %2").arg(QFileInfo(m_design).fileName(), error));
+    if (ChangeRecorder::commandRunning())
         return;
-    }
-    // Files added since that version go to the trash, not away for good.
+    struct Outcome {
+        QStringList added;
+        QString error;
+        bool done = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
     const QString design = m_design;
+    ChangeRecorder::runCommand(
+        this,
+        [design, version, outcome] {
+            outcome->done = ChangeRecorder::restoreDesign(design, version, &outcome->added, &outcome->error);
+        },
+        [this, design, outcome] {
+            if (!outcome->done) {
+                dialogs().message(
+                    tr("“%1” could not be restored: %2").arg(QFileInfo(design).fileName(), outcome->error));
+                return;
+            }
+            trashAdded(design, outcome->added);
+        });
+}
+
+void HistoryWindow::trashAdded(const QString &design, const QStringList &added)
+{
+    // Files added since that version go to the trash, not away for good.
     auto left = std::make_shared<int>(int(added.size()));
     for (const QString &path : std::as_const(added)) {
         FinderScripts::startTrash(path, this, [this, path, left, design](const ScriptResult &result) {
@@ -263,7 +293,7 @@ void HistoryWindow::restoreDesign()
             }
         });
     }
-    Q_EMIT restored(m_design);
+    Q_EMIT restored(design);
     if (added.isEmpty())
         reload();
 }

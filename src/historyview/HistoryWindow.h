@@ -49,6 +49,7 @@ private:
     void fileSelected();
     void restoreFile();
     void restoreDesign();
+    void trashAdded(const QString &design, const QStringList &added);
     QByteArray selectedVersion() const;
     QByteArray selectedFile() const;
 

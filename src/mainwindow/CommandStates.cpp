@@ -1,5 +1,6 @@
 #include "mainwindow/CommandStates.h"
 
+#include "history/ChangeRecorder.h"
 #include "history/FileUndo.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
@@ -44,9 +45,11 @@ void CommandStates::setEditItems(const TextSide::EditState &edit)
     const QString fileRedo = FileUndo::redoName();
     const bool textUndo = textUndoFirst(edit, false);
     const bool textRedo = textUndoFirst(edit, true);
-    m_menus.EditUndo->setEnabled(textUndo ? edit.canUndo : !fileUndo.isEmpty());
+    // One file command is taken back at a time.
+    const bool fileFree = !ChangeRecorder::commandRunning();
+    m_menus.EditUndo->setEnabled(textUndo ? edit.canUndo : !fileUndo.isEmpty() && fileFree);
     m_menus.EditUndo->setText(textUndo || fileUndo.isEmpty() ? tr("Undo") : tr("Undo %1").arg(fileUndo));
-    m_menus.EditRedo->setEnabled(textRedo ? edit.canRedo : !fileRedo.isEmpty());
+    m_menus.EditRedo->setEnabled(textRedo ? edit.canRedo : !fileRedo.isEmpty() && fileFree);
     m_menus.EditRedo->setText(textRedo || fileRedo.isEmpty() ? tr("Redo") : tr("Redo %1").arg(fileRedo));
     m_menus.EditCut->setEnabled(edit.hasSelection);
     m_menus.EditGoToLine->setEnabled(edit.shown);

@@ -5,6 +5,7 @@
 
 #include "designs/FileLister.h"
 #include "designs/rules/PictureCheck.h"
+#include "history/ChangeRecorder.h"
 #include "history/FileUndo.h"
 #include "mainwindow/CommandStates.h"
 #include "mainwindow/DesignLists.h"
@@ -84,23 +85,37 @@ void Window1::fileUndo(bool redo)
 {
     // Edits of a file the command puts back go to it first, so that it is
     // recorded as the user left it.
-    if (!releaseEdits())
+    if (ChangeRecorder::commandRunning() || !releaseEdits())
         return;
-    QStringList toTrash;
-    QString error;
+    // Undoing may wait for the history and rewrite a whole design: the
+    // window goes on meanwhile.
+    struct Outcome {
+        QStringList toTrash;
+        QString error;
+        bool done = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
     const QString command = redo ? FileUndo::redoName() : FileUndo::undoName();
-    const bool done = redo ? FileUndo::redo(&toTrash, &error) : FileUndo::undo(&toTrash, &error);
-    if (!done && !error.isEmpty())
-        dialogs().message(tr("“%1” could not be taken back: %2").arg(command, error));
-    for (const QString &path : std::as_const(toTrash)) {
-        FinderScripts::startTrash(path, this, [this, path](const ScriptResult &result) {
-            if (!result.ok)
-                dialogs().message(tr("“%1” could not be moved to the trash: %2")
-                                      .arg(QDir::toNativeSeparators(path), result.error));
+    ChangeRecorder::runCommand(
+        this,
+        [outcome, redo] {
+            outcome->done = redo ? FileUndo::redo(&outcome->toTrash, &outcome->error)
+                                 : FileUndo::undo(&outcome->toTrash, &outcome->error);
+        },
+        [this, outcome, command] {
+            if (!outcome->done && !outcome->error.isEmpty())
+                dialogs().message(tr("“%1” could not be taken back: %2").arg(command, outcome->error));
+            for (const QString &path : std::as_const(outcome->toTrash)) {
+                FinderScripts::startTrash(path, this, [this, path](const ScriptResult &result) {
+                    if (!result.ok)
+                        dialogs().message(tr("“%1” could not be moved to the trash: %2")
+                                              .arg(QDir::toNativeSeparators(path), result.error));
+                    refreshDesigns();
+                });
+            }
             refreshDesigns();
+            Event_EnableMenuItems();
         });
-    }
-    refreshDesigns();
     Event_EnableMenuItems();
 }
 

@@ -74,8 +74,14 @@ DesignOperations::DesignOperations(CommandHost &host)
 
 DesignOperations::~DesignOperations() = default;
 
-bool DesignOperations::refuseWhileCopying(const QString &path) const
+bool DesignOperations::refuseWhileBusy(const QString &path) const
 {
+    // A restore or an undo under way may be rewriting any design.
+    if (ChangeRecorder::commandRunning()) {
+        dialogs().message(
+            tr("An earlier command is still being carried out. Try again once it has finished."));
+        return true;
+    }
     for (const QString &busy : m_copying) {
         if (isAtOrInside(path, busy) || isAtOrInside(busy, path)) {
             dialogs().message(tr("“%1” is being copied. Try again once the copy has finished.")
@@ -151,7 +157,7 @@ void DesignOperations::Replace(const Selection &selection)
         dialogs().message(selection.problem);
         return;
     }
-    if (selection.hasRow() && refuseWhileCopying(selection.path))
+    if (selection.hasRow() && refuseWhileBusy(selection.path))
         return;
     m_host.replaceImage(selection);
 }
@@ -176,7 +182,7 @@ void DesignOperations::Delete(const Selection &selection)
     if (selection.isInstalled())
         return;
     const auto selected = resolve(selection);
-    if (!selected || refuseWhileCopying(selected->path))
+    if (!selected || refuseWhileBusy(selected->path))
         return;
     AlertRequest request;
     request.icon = AlertIcon::Caution;
@@ -335,7 +341,7 @@ void DesignOperations::Duplicate(const Selection &selection)
     if (selection.role == DesignList::Uninstalled)
         return;
     const auto selected = resolve(selection);
-    if (!selected || refuseWhileCopying(selected->path))
+    if (!selected || refuseWhileBusy(selected->path))
         return;
     const QFileInfo item(selected->path);
     // A design reached through a link is copied whole, not as a link.
@@ -403,7 +409,7 @@ void DesignOperations::Rename(const Selection &selection)
     if (selection.isInstalled())
         return;
     const auto selected = resolve(selection);
-    if (!selected || refuseWhileCopying(selected->path))
+    if (!selected || refuseWhileBusy(selected->path))
         return;
     const QFileInfo item(selected->path);
     const QString folder = item.absolutePath();
@@ -469,7 +475,7 @@ void DesignOperations::Rename(const Selection &selection)
 void DesignOperations::_FileSaveAs_Action(const Selection &selection)
 {
     const auto selected = resolve(selection);
-    if (!selected || refuseWhileCopying(selected->path))
+    if (!selected || refuseWhileBusy(selected->path))
         return;
     ChooseFolderRequest request;
     request.title = tr("Save Theme As");
@@ -497,7 +503,7 @@ void DesignOperations::_FileSaveAs_Action(const Selection &selection)
 void DesignOperations::_FileSaveItemAs_Action(const Selection &selection)
 {
     const auto selected = resolve(selection);
-    if (!selected || refuseWhileCopying(selected->path))
+    if (!selected || refuseWhileBusy(selected->path))
         return;
     const QFileInfo item(selected->path);
     const bool isFolder = item.isDir();

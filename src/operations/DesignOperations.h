@@ -74,9 +74,10 @@ private:
     void trashDone(const Selection &trashed);
     void duplicateInto(const Selection &design, const QString &folder, bool userDesign);
     void showSkipped(const TreeCopy::Result &result);
-    // Whether path is being copied or made by a copy, or holds either; says
-    // so when it is. Commands that would change it refuse it meanwhile.
-    bool refuseWhileCopying(const QString &path) const;
+    // Whether path is being copied or made by a copy, or holds either, or a
+    // restore or an undo is under way; says so when it is. Commands that
+    // would change it refuse it meanwhile.
+    bool refuseWhileBusy(const QString &path) const;
 
     CommandHost &m_host;
     // The sources and destinations of the copies under way.

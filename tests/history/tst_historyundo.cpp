@@ -12,7 +12,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QSemaphore>
 #include <QTest>
+
+#include <atomic>
 
 // Edit ▸ Undo and Redo of the file commands on the real window and real
 // files: the menu names the command, Undo puts the user's designs back as
@@ -34,6 +37,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QTRY_VERIFY(!ChangeRecorder::commandRunning());
         m_window.close();
         ChangeRecorder::waitForRecordings();
     }
@@ -103,6 +107,36 @@ private Q_SLOTS:
         QCOMPARE(undo->text(), QStringLiteral("Undo %1").arg(command));
         undo->trigger();
         QTRY_COMPARE(TestFiles::snapshot(m_user), before);
+    }
+
+    // Undo waits for the history, away from the window: while a recording
+    // holds the history, the window answers and offers no second Undo.
+    void undoNeverHoldsTheWindow()
+    {
+        const QStringList before = TestFiles::snapshot(m_user);
+        QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign/style.css")));
+        m_dialogs.answerText(QStringLiteral("renamed.css"));
+        m_window->Toolbar11_Action(QStringLiteral("Rename"));
+        QTRY_VERIFY(TestFiles::snapshot(m_user) != before);
+        ChangeRecorder::waitForRecordings();
+
+        // A recording that lasts until the test lets it end (or 30 s pass).
+        QSemaphore release;
+        std::atomic<bool> releasedInTime { true };
+        ChangeRecorder::afterRecordings([&] { releasedInTime = release.tryAcquire(1, 30000); });
+        QAction *undo = m_window->menus()->EditUndo;
+        m_window->Event_EnableMenuItems();
+        QCOMPARE(undo->text(), QStringLiteral("Undo Rename"));
+        undo->trigger();
+        QVERIFY(ChangeRecorder::commandRunning());
+        m_window->Event_EnableMenuItems();
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(TestFiles::snapshot(m_user) != before);
+        release.release();
+        QTRY_COMPARE(TestFiles::snapshot(m_user), before);
+        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QVERIFY(releasedInTime);
+        QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
     }
 
     void textEditsKeepTheViewsOwnUndo()

@@ -123,7 +123,7 @@ private Q_SLOTS:
         auto *restore = history->findChild<QPushButton *>(QStringLiteral("RestoreFile"));
         QVERIFY(restore && restore->isEnabled());
         restore->click();
-        QCOMPARE(TestFiles::read(m_css), original);
+        QTRY_COMPARE(TestFiles::read(m_css), original);
         QTRY_VERIFY(history->isLoaded());
         QTRY_COMPARE(whoList(history).value(0), QStringLiteral("Restore"));
         QVERIFY(m_dialogs.messages().isEmpty());
