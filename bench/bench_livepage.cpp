@@ -13,7 +13,7 @@
 //
 // Run it in a throwaway home (tests/isolated.sh):
 //
-//   bench_livepage [edits]
+//   bench_livepage [edits]              (50 or more)
 //   bench_livepage --first-show DESIGN    (one fresh first show)
 //   bench_livepage --start                (one fresh start-up of the window)
 
@@ -225,7 +225,9 @@ int main(int argc, char **argv)
         std::printf("%lld\n", qlonglong(showPage(page, QString::fromLocal8Bit(argv[2]))));
         return 0;
     }
-    const int edits = argc > 1 ? std::max(5, std::atoi(argv[1])) : 50;
+    // Never fewer than 50: the first edit after a load carries the whole
+    // text, and weighs on the median of a few.
+    const int edits = argc > 1 ? std::max(50, std::atoi(argv[1])) : 50;
     const QString design = makeDesign();
 
     // Start-up: the same binary with and without the engine's module there,

@@ -5,8 +5,10 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,22 +54,38 @@ bool linkObject(const QString &from, const QString &to, const git_oid &id)
     return ::link(source.constData(), target.constData()) == 0 || errno == EEXIST;
 }
 
-// Whether the two files hold the same bytes, read in pieces.
-bool sameBytes(const QByteArray &one, const QByteArray &other)
+// Whether the two files hold the same bytes, read in pieces into buffers
+// kept from one file to the next.
+class ByteComparer
 {
-    QFile first(QFile::decodeName(one));
-    QFile second(QFile::decodeName(other));
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)
-        || first.size() != second.size())
-        return false;
-    constexpr qint64 piece = 1 << 20;
-    while (!first.atEnd()) {
-        const QByteArray a = first.read(piece);
-        if (a.isEmpty() || a != second.read(piece))
+public:
+    bool same(const QByteArray &one, const QByteArray &other)
+    {
+        QFile first(QFile::decodeName(one));
+        QFile second(QFile::decodeName(other));
+        if (!first.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+            || !second.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || first.size() != second.size())
             return false;
+        if (m_first.empty()) {
+            m_first.resize(piece);
+            m_second.resize(piece);
+        }
+        for (;;) {
+            const qint64 read = first.read(m_first.data(), piece);
+            if (read < 0 || second.read(m_second.data(), read) != read)
+                return false;
+            if (read == 0)
+                return second.read(m_second.data(), 1) == 0;
+            if (std::memcmp(m_first.data(), m_second.data(), size_t(read)) != 0)
+                return false;
+        }
     }
-    return second.atEnd();
-}
+
+private:
+    static constexpr qint64 piece = 1 << 20;
+    std::vector<char> m_first;
+    std::vector<char> m_second;
+};
 
 } // namespace
 
@@ -76,6 +94,7 @@ namespace CopyIndex {
 int seed(const Side &source, const Side &copy, const struct timespec &copiedBy)
 {
     const struct timespec settled = settledBy(copiedBy);
+    ByteComparer bytes;
     int added = 0;
     const size_t count = git_index_entrycount(source.index);
     for (size_t at = 0; at < count; ++at) {
@@ -102,7 +121,7 @@ int seed(const Side &source, const Side &copy, const struct timespec &copiedBy)
         if (!before(copied.st_ctim, settled)) {
             struct stat again {
             };
-            if (!S_ISREG(copied.st_mode) || !sameBytes(source.design + '/' + path, copy.design + '/' + path)
+            if (!S_ISREG(copied.st_mode) || !bytes.same(source.design + '/' + path, copy.design + '/' + path)
                 || ::lstat((source.design + '/' + path).constData(), &again) != 0
                 || !SnapshotIndex::unchanged(*known, again)
                 || ::lstat((copy.design + '/' + path).constData(), &again) != 0

@@ -9,7 +9,12 @@ namespace GitHandles {
 void startLibrary()
 {
     static std::once_flag started;
-    std::call_once(started, [] { git_libgit2_init(); });
+    std::call_once(started, [] {
+        git_libgit2_init();
+        // Every object a tree of the store names was written by this store
+        // a moment before: looking each one up again only costs time.
+        git_libgit2_opts(GIT_OPT_ENABLE_STRICT_OBJECT_CREATION, 0);
+    });
 }
 
 QString lastError()
