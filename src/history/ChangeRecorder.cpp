@@ -360,9 +360,10 @@ bool restoreDesign(
         return false;
     }
     if (asCommand) {
+        const QByteArray version = currentStore()->newestVersion(design);
         Recorder &state = recorder();
         const QMutexLocker guard(&state.mutex);
-        state.before.insert(design, currentStore()->newestVersion(design));
+        state.before.insert(design, version);
     }
     QList<QByteArray> addedFiles;
     const HistoryStore::Result result = currentStore()->restoreDesign(design, version, &addedFiles);

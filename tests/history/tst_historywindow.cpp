@@ -129,6 +129,50 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.messages().isEmpty());
     }
 
+    // Restore Design to This Version, away from the window: changed and
+    // removed files come back, a file added since goes to the trash, and
+    // the restore is a version of its own.
+    void designIsRestoredWhole()
+    {
+        const QString page = QFileInfo(m_css).absolutePath() + QStringLiteral("/page.html");
+        const QString added = QFileInfo(m_css).absolutePath() + QStringLiteral("/added.js");
+        const QByteArray css = TestFiles::read(m_css);
+        const QByteArray html = TestFiles::read(page);
+        QVERIFY(!css.isEmpty() && !html.isEmpty());
+        QVERIFY(ChangeRecorder::store()->record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(TestFiles::write(m_css, "p { margin: 0; }\n"));
+        QVERIFY(TestFiles::write(added, "var added = 1;\n"));
+        QVERIFY(QFile::remove(page));
+
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign"));
+        HistoryWindow *history = openHistory();
+        QVERIFY(history);
+        QTRY_VERIFY(history->isLoaded());
+        QCOMPARE(
+            whoList(history), (QStringList { ChangeRecorder::anotherProgram(), QStringLiteral("First") }));
+        auto *versions = history->findChild<QTreeWidget *>(QStringLiteral("HistoryVersions"));
+        versions->setCurrentItem(versions->topLevelItem(1));
+        auto *restore = history->findChild<QPushButton *>(QStringLiteral("RestoreDesign"));
+        QVERIFY(restore && restore->isEnabled());
+        restore->click();
+        QTRY_COMPARE(TestFiles::read(m_css), css);
+        QCOMPARE(TestFiles::read(page), html);
+        QTRY_VERIFY(!QFileInfo::exists(added));
+        QTRY_COMPARE(whoList(history).value(0), QStringLiteral("Restore"));
+        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
+
+        // And Edit ▸ Undo takes the restore back, the added file included.
+        history->close();
+        m_window->Event_EnableMenuItems();
+        QCOMPARE(m_window->menus()->EditUndo->text(), QStringLiteral("Undo Restore"));
+        m_window->menus()->EditUndo->trigger();
+        QTRY_COMPARE(TestFiles::read(m_css), QByteArray("p { margin: 0; }\n"));
+        QTRY_COMPARE(TestFiles::read(added), QByteArray("var added = 1;\n"));
+        QTRY_VERIFY(!QFileInfo::exists(page));
+        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+    }
+
     void anotherProgramsChangeIsRecordedAsSuch()
     {
         QVERIFY(ChangeRecorder::store()->record(m_design, QStringLiteral("Text Edit")).recorded);
