@@ -192,14 +192,20 @@ void Window1::connectCommands()
     });
     connect(m_menuBar->FileHistory, &QAction::triggered, this, [this] {
         runLater([this](const Selection &given) {
-            if (given.hasRow() && given.problem.isEmpty() && !given.path.isEmpty())
-                HistoryWindow::open(given.path, this);
+            if (!given.hasRow() || !given.problem.isEmpty() || given.path.isEmpty())
+                return;
+            // A restore may bring back or trash whole files: the lists follow.
+            if (HistoryWindow *history = HistoryWindow::open(given.path, this))
+                connect(history, &HistoryWindow::restored, this, &Window1::refreshDesigns);
         });
     });
     connect(m_menuBar->FileCompareWith, &QAction::triggered, this, [this] {
         runLater([this](const Selection &given) {
-            if (given.hasRow() && !given.isInstalled() && given.problem.isEmpty() && !given.path.isEmpty())
-                CompareWindow::open(given.path, this);
+            if (!given.hasRow() || given.isInstalled() || !given.problem.isEmpty() || given.path.isEmpty())
+                return;
+            // A file copied in from the other design may be new to the lists.
+            if (CompareWindow *compare = CompareWindow::open(given.path, this))
+                connect(compare, &CompareWindow::copied, this, &Window1::refreshDesigns);
         });
     });
     connectArchives();
