@@ -18,6 +18,15 @@ PageViewHook::PageViewHook(QMainWindow *window, QPlainTextEdit *textView, TextSt
     , m_textView(textView)
     , m_text(std::move(text))
 {
+    connect(m_textView, &QPlainTextEdit::textChanged, this, &PageViewHook::textChanged);
+    connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, &PageViewHook::caretMoved);
+}
+
+void PageViewHook::makePanel()
+{
+    if (m_dock)
+        return;
+    QMainWindow *window = m_window;
     m_dock = new QDockWidget(tr("Page"), window);
     m_dock->setObjectName(QStringLiteral("PageDock"));
     m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
@@ -31,19 +40,32 @@ PageViewHook::PageViewHook(QMainWindow *window, QPlainTextEdit *textView, TextSt
             Q_EMIT closedByUser();
     });
     connect(m_panel, &PagePanel::openInBrowser, this, &PageViewHook::openInBrowser);
-    connect(m_textView, &QPlainTextEdit::textChanged, this, &PageViewHook::textChanged);
-    connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, &PageViewHook::caretMoved);
+    if (!m_item.isNull())
+        m_panel->showItem(m_item);
+}
+
+PagePanel *PageViewHook::panel()
+{
+    makePanel();
+    return m_panel;
+}
+
+QDockWidget *PageViewHook::dock()
+{
+    makePanel();
+    return m_dock;
 }
 
 bool PageViewHook::isShown() const
 {
-    return !m_dock->isHidden();
+    return m_dock && !m_dock->isHidden();
 }
 
 void PageViewHook::setShown(bool shown)
 {
     if (shown == isShown())
         return;
+    makePanel();
     m_settingShown = true;
     if (shown) {
         const QScreen *screen = m_window->screen();
@@ -95,6 +117,9 @@ void PageViewHook::setShown(bool shown)
 
 void PageViewHook::showItem(const QString &path)
 {
+    m_item = path;
+    if (!m_panel)
+        return;
     m_panel->showItem(path);
     // The browser is served one design only: another closes its server.
     if (m_server && m_server->design() != m_panel->design())
@@ -124,7 +149,7 @@ void PageViewHook::openInBrowser()
 
 void PageViewHook::textChanged()
 {
-    if (!m_panel->isActive())
+    if (!m_panel || !m_panel->isActive())
         return;
     const QString file = m_text.file ? m_text.file() : QString();
     // Only unsaved text stands in for its file; a text just loaded is the file's.
@@ -139,7 +164,7 @@ void PageViewHook::textChanged()
 
 void PageViewHook::caretMoved()
 {
-    if (!m_panel->isActive())
+    if (!m_panel || !m_panel->isActive())
         return;
     const QString file = m_text.file ? m_text.file() : QString();
     QString selector;

@@ -34,18 +34,21 @@ public:
     // The selected item changed.
     void showItem(const QString &path);
 
-    PagePanel *panel() const { return m_panel; }
+    // The panel and its dock are made when first asked for (or shown), not
+    // with the window: a window that never shows the page never lays them out.
+    PagePanel *panel();
     // Serves the shown design's page to the user's browser and opens it there.
     void openInBrowser();
     // The server behind Open in Browser; nullptr until it is first used.
     PreviewServer *previewServer() const { return m_server; }
-    QDockWidget *dock() const { return m_dock; }
+    QDockWidget *dock();
 
 Q_SIGNALS:
     // The user closed the panel by its own button.
     void closedByUser();
 
 private:
+    void makePanel();
     void textChanged();
     void caretMoved();
 
@@ -54,6 +57,7 @@ private:
     TextState m_text;
     QDockWidget *m_dock = nullptr;
     PagePanel *m_panel = nullptr;
+    QString m_item; // the selected item, for a panel made later
     PreviewServer *m_server = nullptr;
     bool m_settingShown = false;
     bool m_liveSent = false;

@@ -38,7 +38,10 @@ private Q_SLOTS:
     void showPageSaysTheViewIsMissing()
     {
         QVERIFY(!QFileInfo::exists(PageEngineLoader::modulePath()));
+        // Nothing of the page is made before it is first shown.
+        QVERIFY(!m_window->findChild<QDockWidget *>(QStringLiteral("PageDock")));
         m_window->menus()->ViewShowPage->trigger();
+        QVERIFY(m_window->findChild<QDockWidget *>(QStringLiteral("PageDock")));
         PagePanel *panel = m_window->pageView()->panel();
         QVERIFY(panel->isActive());
         QCOMPARE(panel->surface(), nullptr);
