@@ -1,7 +1,11 @@
 #include "HistoryFixtures.h"
 
+#include "SampleDesigns.h"
 #include "TestFiles.h"
+#include "history/ChangeRecorder.h"
 #include "history/rules/StoreLocation.h"
+
+#include <QDir>
 
 #include <QRandomGenerator>
 
@@ -33,6 +37,13 @@ QString makeBulkyDesign(const QString &folder, const QString &name, int files, q
 QString storeFolder()
 {
     return StoreLocation::historyFolder();
+}
+
+bool startAfresh()
+{
+    ChangeRecorder::waitForRecordings();
+    QDir(storeFolder()).removeRecursively();
+    return SampleDesigns::makeOperationDesigns(true);
 }
 
 } // namespace HistoryFixtures

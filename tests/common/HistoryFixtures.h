@@ -17,4 +17,9 @@ QString makeBulkyDesign(const QString &folder, const QString &name, int files, q
 // test one).
 QString storeFolder();
 
+// A test of the history on the real window starts afresh: the recordings
+// under way finished, the store emptied and the operation designs made anew
+// (SampleDesigns::makeOperationDesigns).
+bool startAfresh();
+
 } // namespace HistoryFixtures

@@ -4,11 +4,13 @@
 #include "app/App.h"
 #include "mainwindow/Window1.h"
 
+#include <QApplication>
 #include <QList>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -91,6 +93,23 @@ public:
     static QString installedDesigns();
     // A file of the user design "Mine.svxDesign".
     static QString userFile(const QString &name);
+
+    // The first shown top-level window of kind T (a window a command opens
+    // on its own), or nullptr; waitForWindow waits up to 10 s for one.
+    template<class T> static T *shownWindow()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<T *>(widget); window && window->isVisible())
+                return window;
+        }
+        return nullptr;
+    }
+    template<class T> static T *waitForWindow()
+    {
+        if (!QTest::qWaitFor([] { return shownWindow<T>() != nullptr; }, 10000))
+            return nullptr;
+        return shownWindow<T>();
+    }
 
 private:
     std::unique_ptr<App> m_app;

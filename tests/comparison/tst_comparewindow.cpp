@@ -30,9 +30,7 @@ class CompareWindowTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        ChangeRecorder::waitForRecordings();
-        QDir(HistoryFixtures::storeFolder()).removeRecursively();
-        QVERIFY(SampleDesigns::makeOperationDesigns(true));
+        QVERIFY(HistoryFixtures::startAfresh());
         m_user = Paths::userDesignsFolder();
         m_mine = m_user + QStringLiteral("/Mine.svxDesign");
         QVERIFY(TestFiles::write(m_mine + QStringLiteral("/style.css"), m_style));
@@ -185,18 +183,7 @@ private:
             return nullptr;
         m_window->Event_EnableMenuItems();
         m_window->menus()->FileCompareWith->trigger();
-        if (!QTest::qWaitFor([] { return findCompare() != nullptr; }, 10000))
-            return nullptr;
-        return findCompare();
-    }
-
-    static CompareWindow *findCompare()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *compare = qobject_cast<CompareWindow *>(widget); compare && compare->isVisible())
-                return compare;
-        }
-        return nullptr;
+        return MainWindowFixture::waitForWindow<CompareWindow>();
     }
 
     static QStringList rows(const CompareWindow *compare)

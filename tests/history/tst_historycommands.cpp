@@ -24,9 +24,7 @@ class HistoryCommandsTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        ChangeRecorder::waitForRecordings();
-        QDir(HistoryFixtures::storeFolder()).removeRecursively();
-        QVERIFY(SampleDesigns::makeOperationDesigns(true));
+        QVERIFY(HistoryFixtures::startAfresh());
         m_user = Paths::userDesignsFolder();
         m_mine = m_user + QStringLiteral("/Mine.svxDesign");
         QVERIFY(m_window.open(m_dialogs));

@@ -27,10 +27,8 @@ class HistoryUndoTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        ChangeRecorder::waitForRecordings();
+        QVERIFY(HistoryFixtures::startAfresh());
         FileUndo::clear();
-        QDir(HistoryFixtures::storeFolder()).removeRecursively();
-        QVERIFY(SampleDesigns::makeOperationDesigns(true));
         m_user = Paths::userDesignsFolder();
         QVERIFY(m_window.open(m_dialogs));
     }

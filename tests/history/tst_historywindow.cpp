@@ -217,18 +217,7 @@ private:
     HistoryWindow *openHistory()
     {
         m_window->menus()->FileHistory->trigger();
-        if (!QTest::qWaitFor([] { return findHistory() != nullptr; }, 10000))
-            return nullptr;
-        return findHistory();
-    }
-
-    static HistoryWindow *findHistory()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *history = qobject_cast<HistoryWindow *>(widget); history && history->isVisible())
-                return history;
-        }
-        return nullptr;
+        return MainWindowFixture::waitForWindow<HistoryWindow>();
     }
 
     static QStringList whoList(const HistoryWindow *history)
