@@ -11,6 +11,7 @@
 // Prints each figure and ratio.
 
 #include "history/ChangeRecorder.h"
+#include "history/ChangeScope.h"
 #include "history/HistoryStore.h"
 #include "historyview/Comparison.h"
 #include "operations/rules/TreeCopy.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -77,11 +79,14 @@ WriteBacks writeBacks(const QString &sheet, bool history)
     for (int round = 0; round < writes; ++round) {
         QElapsedTimer timer;
         timer.start();
-        if (history)
-            ChangeRecorder::beforeChange(sheet, QStringLiteral("Text Edit"));
+        std::optional<ChangeScope> scope;
+        if (history) {
+            scope.emplace(QStringLiteral("Text Edit"), ChangeScope::Undo::NotOffered);
+            scope->keep(sheet);
+        }
         writeFileAtomically(sheet, styleSheet(round + (history ? 1000 : 0)));
-        if (history)
-            ChangeRecorder::afterChange(sheet, QStringLiteral("Text Edit"));
+        if (scope)
+            scope->commit(sheet, sheet);
         total.window += double(timer.nsecsElapsed()) / 1e6;
         timer.restart();
         ChangeRecorder::waitForRecordings();

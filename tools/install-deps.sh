@@ -4,7 +4,7 @@
 # (dpkg-shlibdeps, lintian, and mmdebstrap for the install test).
 # Usage: tools/install-deps.sh [packaging]
 set -eu
-packages="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
+packages="cmake g++ make ccache pkg-config qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
 libglib2.0-dev libglib2.0-bin dbus dbus-daemon xvfb xauth clang-format libjpeg-turbo-progs
 libhunspell-dev shared-mime-info hicolor-icon-theme adwaita-icon-theme xdotool
 at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi librsvg2-bin qt6-l10n-tools

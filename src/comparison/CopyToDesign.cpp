@@ -2,6 +2,7 @@
 
 #include "comparison/rules/BlockCopy.h"
 #include "history/ChangeRecorder.h"
+#include "history/ChangeScope.h"
 #include "historyview/Comparison.h"
 #include "platform/rules/AtomicFile.h"
 
@@ -78,11 +79,11 @@ bool writeLink(const QByteArray &path, const QByteArray &target, QString *error)
 bool recorded(const QString &path, const std::function<bool()> &write)
 {
     const QString command = CopyToDesign::command();
-    ChangeRecorder::beforeChange(path, command);
+    ChangeScope scope(command);
+    scope.keep(path);
     if (!write())
         return false;
-    ChangeRecorder::afterChange(path, command);
-    ChangeRecorder::commandDone(path, path, command);
+    scope.commit(path, path);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "history/ChangeRecorder.h"
 
-#include "history/FileUndo.h"
 #include "history/HistoryStore.h"
 #include "history/PinnedFile.h"
 #include "history/SnapshotIndex.h"
@@ -28,15 +27,8 @@ struct Recorder {
     std::function<void(const QString &)> notice;
     std::atomic<bool> enabled { true };
     std::atomic<bool> failureSaid { false };
-    // The version each design had before the command under way changed it,
-    // when it was recorded at once.
-    QHash<QString, QByteArray> before;
-    // Otherwise the files the command is about to replace, kept open, by design.
-    QHash<QString, QList<std::shared_ptr<const PinnedFile>>> pinned;
-    // The recording of each design's last change, and the version before
-    // each recorded change once known.
-    QHash<QString, quint64> lastTicket;
-    QHash<quint64, QByteArray> versionsBefore;
+    // What each command's recording found, once it is done.
+    QHash<quint64, ChangeRecorder::Recorded> recorded;
     quint64 nextTicket = 0;
     // One worker: recordings happen in the order they were asked for.
     QThreadPool *pool = nullptr;
@@ -101,11 +93,26 @@ void sayFailure(const QString &design, const QString &error)
             QCoreApplication::instance(), [text] { dialogs().message(text); }, Qt::QueuedConnection);
 }
 
-void recordNow(const QString &design, const QString &who)
+HistoryStore::Result recordDesign(const QString &design, const QString &who)
 {
     const HistoryStore::Result result = currentStore()->record(design, who);
     if (!result.ok)
         sayFailure(design, result.error);
+    return result;
+}
+
+quint64 newTicket()
+{
+    Recorder &state = recorder();
+    const QMutexLocker guard(&state.mutex);
+    return ++state.nextTicket;
+}
+
+void setRecorded(quint64 ticket, const ChangeRecorder::Recorded &found)
+{
+    Recorder &state = recorder();
+    const QMutexLocker guard(&state.mutex);
+    state.recorded.insert(ticket, found);
 }
 
 void inBackground(std::function<void()> work)
@@ -134,12 +141,13 @@ QString designHolding(const QString &path)
     return {};
 }
 
-void beforeChange(const QString &path, const QString &command)
+Kept keep(const QString &path)
 {
-    Q_UNUSED(command)
+    Kept kept;
     const QString design = designHolding(path);
     if (design.isEmpty() || !recorder().enabled || !QFileInfo(design).isDir())
-        return;
+        return kept;
+    kept.design = design;
     // A file about to be replaced is kept open, and recorded as it was with
     // the change, away from the window.
     const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -147,112 +155,69 @@ void beforeChange(const QString &path, const QString &command)
         const QFileInfo info(file);
         if (info.isFile() && !info.isSymLink()) {
             const QByteArray inside = QFile::encodeName(file.mid(design.size() + 1));
-            if (auto kept = PinnedFile::pin(QFile::encodeName(file), inside, SnapshotIndex::largestFile)) {
-                Recorder &state = recorder();
-                const QMutexLocker guard(&state.mutex);
-                QList<std::shared_ptr<const PinnedFile>> &files = state.pinned[design];
-                files.removeIf([&inside](const auto &other) { return other->path() == inside; });
-                files.append(kept);
-                // The state before is found with the change.
-                state.before.remove(design);
-                return;
+            if (auto pinned = PinnedFile::pin(QFile::encodeName(file), inside, SnapshotIndex::largestFile)) {
+                kept.pinned.append(pinned);
+                return kept;
             }
         }
     }
     // What is there now was made by whoever changed it last; this program
     // records its own changes as it makes them, so anything new is another
     // program's.
-    recordNow(design, anotherProgram());
-    const QByteArray version = currentStore()->newestVersion(design);
-    Recorder &state = recorder();
-    const QMutexLocker guard(&state.mutex);
-    state.before.insert(design, version);
+    const HistoryStore::Result result = recordDesign(design, anotherProgram());
+    kept.before = result.ok ? currentStore()->newestVersion(design) : QByteArray();
+    return kept;
 }
 
-void beforeChangeThen(
-    const QString &path, const QString &command, QObject *context, const std::function<void()> &then)
+void keepThen(const QString &path, QObject *context, const std::function<void(const Kept &)> &then)
 {
     const QString design = designHolding(path);
     const QFileInfo item(path);
     if (design.isEmpty() || !recorder().enabled || !QFileInfo(design).isDir()
         || (item.isFile() && !item.isSymLink())) {
-        beforeChange(path, command);
-        then();
+        then(keep(path));
         return;
     }
     // Reading a whole design may take a while: the window goes on meanwhile.
     const QPointer<QObject> guard(context);
     inBackground([design, guard, then] {
-        recordNow(design, anotherProgram());
-        const QByteArray version = currentStore()->newestVersion(design);
-        {
-            Recorder &state = recorder();
-            const QMutexLocker lock(&state.mutex);
-            state.before.insert(design, version);
-        }
+        Kept kept;
+        kept.design = design;
+        if (recordDesign(design, anotherProgram()).ok)
+            kept.before = currentStore()->newestVersion(design);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, then] {
+            [guard, then, kept] {
                 if (guard)
-                    then();
+                    then(kept);
             },
             Qt::QueuedConnection);
     });
 }
 
-void commandDone(const QString &before, const QString &after, const QString &command)
-{
-    const QString design = designHolding(before);
-    if (design.isEmpty())
-        return;
-    // A renamed design's state was moved to its new name.
-    const QString designAfter
-        = after.isEmpty() || designHolding(after).isEmpty() ? design : designHolding(after);
-    QByteArray version;
-    quint64 ticket = 0;
-    {
-        Recorder &state = recorder();
-        const QMutexLocker guard(&state.mutex);
-        version = state.before.take(designAfter);
-        const quint64 last = state.lastTicket.take(designAfter);
-        if (version.isEmpty())
-            ticket = last;
-    }
-    if (version.isEmpty() && ticket == 0)
-        return;
-    FileUndo::push({ command, design, designAfter, version, false, ticket });
-}
-
-QByteArray versionBefore(quint64 ticket)
+Recorded recorded(quint64 ticket)
 {
     waitForRecordings();
     Recorder &state = recorder();
     const QMutexLocker guard(&state.mutex);
-    return state.versionsBefore.value(ticket);
+    return state.recorded.value(ticket);
 }
 
-void afterChange(const QString &path, const QString &command, const QStringList &alsoMade)
+quint64 recordAfter(
+    const QString &path, const Kept &kept, const QString &command, const QStringList &alsoMade)
 {
     const QString design = designHolding(path);
     if (design.isEmpty() || !recorder().enabled)
-        return;
-    Recorder &state = recorder();
-    QList<std::shared_ptr<const PinnedFile>> pinned;
-    quint64 ticket = 0;
-    {
-        const QMutexLocker guard(&state.mutex);
-        pinned = state.pinned.take(design);
-        ticket = ++state.nextTicket;
-        state.lastTicket.insert(design, ticket);
-    }
+        return 0;
+    const quint64 ticket = newTicket();
     // A file the command made under a new name (a renamed file) was not
     // part of the state before it.
     const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QByteArray made;
     if (file.startsWith(design + QLatin1Char('/'))) {
         made = QFile::encodeName(file.mid(design.size() + 1));
-        for (const std::shared_ptr<const PinnedFile> &kept : std::as_const(pinned)) {
-            if (kept->path() == made)
+        for (const std::shared_ptr<const PinnedFile> &pinned : std::as_const(kept.pinned)) {
+            if (pinned->path() == made)
                 made.clear();
         }
     }
@@ -262,17 +227,54 @@ void afterChange(const QString &path, const QString &command, const QStringList 
         if (clean.startsWith(design + QLatin1Char('/')))
             others.append(QFile::encodeName(clean.mid(design.size() + 1)));
     }
-    inBackground([design, command, pinned, ticket, made, others] {
-        if (!QFileInfo(design).isDir())
+    const QList<std::shared_ptr<const PinnedFile>> pinned = kept.pinned;
+    const QByteArray keptBefore = kept.before;
+    inBackground([design, command, pinned, keptBefore, ticket, made, others] {
+        Recorded found;
+        found.before = keptBefore;
+        if (!QFileInfo(design).isDir()) {
+            // Gone with the command (a design deleted whole).
+            found.ok = !keptBefore.isEmpty();
+            setRecorded(ticket, found);
             return;
+        }
         QByteArray before;
         const HistoryStore::Result result
             = currentStore()->recordChange(design, pinned, anotherProgram(), command, made, others, &before);
-        if (!result.ok)
+        if (!result.ok) {
             sayFailure(design, result.error);
-        Recorder &state = recorder();
-        const QMutexLocker guard(&state.mutex);
-        state.versionsBefore.insert(ticket, before);
+        } else {
+            found.ok = true;
+            if (found.before.isEmpty())
+                found.before = before;
+            found.after = result.version;
+        }
+        setRecorded(ticket, found);
+    });
+    return ticket;
+}
+
+QByteArray recordNow(const QString &path, QString *error)
+{
+    const QString design = designHolding(path);
+    if (design.isEmpty())
+        return {};
+    const HistoryStore::Result result = currentStore()->record(design, anotherProgram());
+    if (!result.ok) {
+        *error = result.error;
+        return {};
+    }
+    return currentStore()->newestVersion(design);
+}
+
+void recordAs(const QString &path, const QString &command)
+{
+    const QString design = designHolding(path);
+    if (design.isEmpty() || !recorder().enabled)
+        return;
+    inBackground([design, command] {
+        if (QFileInfo(design).isDir())
+            recordDesign(design, command);
     });
 }
 
@@ -280,17 +282,6 @@ void moved(const QString &from, const QString &to)
 {
     if (!recorder().enabled)
         return;
-    // What the command under way kept for the design goes with it.
-    {
-        Recorder &state = recorder();
-        const QMutexLocker guard(&state.mutex);
-        if (state.pinned.contains(from))
-            state.pinned[to].append(state.pinned.take(from));
-        if (state.before.contains(from))
-            state.before.insert(to, state.before.take(from));
-        if (state.lastTicket.contains(from))
-            state.lastTicket.insert(to, state.lastTicket.take(from));
-    }
     // The store follows after the recordings asked for before the move.
     inBackground([from, to] {
         const HistoryStore::Result result = currentStore()->moved(from, to);
@@ -299,20 +290,25 @@ void moved(const QString &from, const QString &to)
     });
 }
 
-void duplicated(const QString &source, const QString &copy, const QString &command)
+quint64 recordCopy(const QString &source, const QString &copy, const QString &command)
 {
     if (!recorder().enabled)
-        return;
-    FileUndo::push({ command, source, copy, {}, true });
+        return 0;
+    const quint64 ticket = newTicket();
     // The copy is finished now; what changes it later is read afresh.
     const timespec copiedBy = HistoryStore::now();
-    inBackground([source, copy, command, copiedBy] {
-        if (!QFileInfo(copy).isDir())
-            return;
-        const HistoryStore::Result result = currentStore()->recordCopy(source, copy, command, copiedBy);
-        if (!result.ok)
-            sayFailure(copy, result.error);
+    inBackground([source, copy, command, copiedBy, ticket] {
+        Recorded found;
+        if (QFileInfo(copy).isDir()) {
+            const HistoryStore::Result result = currentStore()->recordCopy(source, copy, command, copiedBy);
+            if (!result.ok)
+                sayFailure(copy, result.error);
+            found.ok = result.ok;
+            found.after = result.version;
+        }
+        setRecorded(ticket, found);
     });
+    return ticket;
 }
 
 void noticeOutsideChanges(const QString &path)
@@ -322,61 +318,13 @@ void noticeOutsideChanges(const QString &path)
         return;
     inBackground([design] {
         if (QFileInfo(design).isDir())
-            recordNow(design, anotherProgram());
+            recordDesign(design, anotherProgram());
     });
 }
 
 void afterRecordings(const std::function<void()> &work)
 {
     inBackground(work);
-}
-
-static QString restoreCommand()
-{
-    return QCoreApplication::translate("ChangeRecorder", "Restore");
-}
-
-bool restoreFile(const QString &design, const QByteArray &version, const QByteArray &file, QString *error)
-{
-    beforeChange(design + QLatin1Char('/') + QFile::decodeName(file), restoreCommand());
-    const HistoryStore::Result result = currentStore()->restoreFile(design, version, file);
-    if (!result.ok) {
-        *error = result.error;
-        return false;
-    }
-    afterChange(design, restoreCommand());
-    commandDone(design, design, restoreCommand());
-    return true;
-}
-
-bool restoreDesign(
-    const QString &design, const QByteArray &version, QStringList *added, QString *error, bool asCommand)
-{
-    // The design's last version must be what it holds now.
-    waitForRecordings();
-    const HistoryStore::Result recorded = currentStore()->record(design, anotherProgram());
-    if (!recorded.ok) {
-        *error = recorded.error;
-        return false;
-    }
-    if (asCommand) {
-        const QByteArray version = currentStore()->newestVersion(design);
-        Recorder &state = recorder();
-        const QMutexLocker guard(&state.mutex);
-        state.before.insert(design, version);
-    }
-    QList<QByteArray> addedFiles;
-    const HistoryStore::Result result = currentStore()->restoreDesign(design, version, &addedFiles);
-    if (!result.ok) {
-        *error = result.error;
-        return false;
-    }
-    for (const QByteArray &file : addedFiles)
-        added->append(design + QLatin1Char('/') + QFile::decodeName(file));
-    afterChange(design, restoreCommand());
-    if (asCommand)
-        commandDone(design, design, restoreCommand());
-    return true;
 }
 
 void waitForRecordings()

@@ -4,50 +4,69 @@
 #include <QString>
 #include <QStringList>
 
-class QObject;
-
 #include <functional>
 #include <memory>
 
 class HistoryStore;
+class QObject;
 
-// The one way the program's commands tell the history of the designs what
-// they change. Before a command changes a file of a user's design (or of an
-// uninstalled one), the design is recorded as it is, so the state the
-// command replaces is kept (as made by "another program" when it changed
-// since the last version); after it, the new state is recorded under the
-// command's name, on a worker thread. A failure to record never stops the
-// command: it is said once per run, in plain words.
+class PinnedFile;
+
+// How the history of the designs learns what the program's commands change.
+// Commands do not call it themselves: they open a ChangeScope, which keeps
+// the state a command replaces and records what it made, under the command's
+// name, on a worker thread. A failure to record never stops the command: it
+// is said once per run, in plain words.
 namespace ChangeRecorder {
 
 // The design folder that holds path (path itself when it is one), or empty.
 QString designHolding(const QString &path);
 
-// The design holding path is about to be changed by command. A file is kept
-// open, so that the state it replaces is recorded with the change, away from
-// the window; for anything else the design is recorded as it is now. Does
-// nothing for a path outside every design.
-void beforeChange(const QString &path, const QString &command);
+// The state a command is about to replace, kept until it has been recorded.
+struct Kept {
+    QString design; // empty: path was outside every design, or history is off
+    // A file about to be replaced, kept open (see PinnedFile).
+    QList<std::shared_ptr<const PinnedFile>> pinned;
+    // Otherwise the version the design had just before, recorded at once.
+    QByteArray before;
+};
+
+// What a recording found: the version before the command and the one it
+// made (the same when it changed nothing; after is empty when the design is
+// gone).
+struct Recorded {
+    bool ok = false;
+    QByteArray before;
+    QByteArray after;
+};
+
+// Keeps what path holds now: a file is kept open, so that the state it
+// replaces is recorded with the change, away from the window; for anything
+// else the design is recorded as it is now. Nothing for a path outside every
+// design.
+Kept keep(const QString &path);
 // The same, for a command that can wait: then runs on the window's thread
-// once the state before it is kept (at once for a file; a folder or a whole
-// design is recorded in the background first). then never runs when context
-// is gone by then.
-void beforeChangeThen(
-    const QString &path, const QString &command, QObject *context, const std::function<void()> &then);
+// once the state is kept (at once for a file; a folder or a whole design is
+// recorded in the background first). then never runs when context is gone.
+void keepThen(const QString &path, QObject *context, const std::function<void(const Kept &)> &then);
 // Records, in the background, the design holding path after command changed
-// it; alsoMade are other files of the design the command made (a backup).
-void afterChange(const QString &path, const QString &command, const QStringList &alsoMade = {});
-// A file command that Edit ▸ Undo can take back has ended: it acted on
-// before (recorded by beforeChange), and its item is now at after (empty
-// when it is gone).
-void commandDone(const QString &before, const QString &after, const QString &command);
-// The version a change recorded in the background replaced (see
-// FileUndo::Step::ticket), once its recording is done; empty when it failed.
-QByteArray versionBefore(quint64 ticket);
+// it, kept being what it replaced; alsoMade are other files of the design
+// the command made (a backup). The ticket names the recording (see recorded).
+quint64 recordAfter(
+    const QString &path, const Kept &kept, const QString &command, const QStringList &alsoMade = {});
+// copy was made from source: its history starts, in the background.
+quint64 recordCopy(const QString &source, const QString &copy, const QString &command);
+// What the recording of ticket found, once it is done.
+Recorded recorded(quint64 ticket);
+// Records the design holding path as it is now, in the background, as made
+// by command (the undo of a command, once it is complete).
+void recordAs(const QString &path, const QString &command);
+// Records the design holding path as it is now, at once, as another
+// program's when it changed since its last version; its newest version, or
+// empty when it cannot be recorded (with error).
+QByteArray recordNow(const QString &path, QString *error);
 // A design was renamed or moved from from to to: its history goes with it.
 void moved(const QString &from, const QString &to);
-// copy was made from source: its history starts, in the background.
-void duplicated(const QString &source, const QString &copy, const QString &command);
 // The design holding path may have been changed by another program since
 // its last version: recorded as such, in the background.
 void noticeOutsideChanges(const QString &path);
@@ -68,17 +87,6 @@ bool commandRunning();
 // Waits for the commands under way, then for the recordings. Of the window's
 // thread, where done is not run meanwhile.
 void waitForCommands();
-
-// Puts file (a path inside the design, as the file system's bytes) of
-// design back as it was in version; the state it replaces and the restored
-// one are recorded.
-bool restoreFile(const QString &design, const QByteArray &version, const QByteArray &file, QString *error);
-// Puts every file of design back as it was in version, the same way; the
-// files added since then are given (their full paths) in added, for the
-// caller to move to the trash.
-// asCommand: the restore is one of the commands Undo takes back.
-bool restoreDesign(const QString &design, const QByteArray &version, QStringList *added, QString *error,
-    bool asCommand = true);
 
 // The store in use (by default the one in the user's state folder).
 std::shared_ptr<const HistoryStore> store();

@@ -2,6 +2,7 @@
 
 #include "history/ChangeRecorder.h"
 #include "history/HistoryStore.h"
+#include "history/PlaceFile.h"
 #include "operations/rules/ItemNames.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 
 namespace {
 
@@ -30,52 +32,231 @@ QString tr(const char *text)
     return QCoreApplication::translate("FileUndo", text);
 }
 
-// The version of the design at path as it is now, recorded first; empty
-// when there is no design there.
-QByteArray stateNow(const QString &design, const QString &command)
+bool exists(const QString &path)
 {
-    if (!QFileInfo(design).isDir())
-        return {};
-    ChangeRecorder::beforeChange(design, command);
-    return ChangeRecorder::store()->newestVersion(design);
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
-bool moveDesign(const QString &from, const QString &to, QString *error)
+QByteArray inside(const QString &design, const QString &path)
 {
-    if (from == to || !QFileInfo::exists(from))
-        return true;
-    if (!ItemNames::renameWithoutReplacing(from, to, error))
-        return false;
-    ChangeRecorder::moved(from, to);
-    // What is put back next is found under the new name.
-    ChangeRecorder::waitForRecordings();
-    return true;
+    const QString clean = QDir::cleanPath(path);
+    return clean.startsWith(design + QLatin1Char('/')) ? QFile::encodeName(clean.mid(design.size() + 1))
+                                                       : QByteArray();
 }
 
-// Puts the design at path back to version: no version means no design, which
-// then goes to the trash; a design that is gone comes back whole.
-bool putBack(const QString &design, const QByteArray &version, const QString &command, QStringList *toTrash,
-    QString *error)
+// One side of a step: the design at where, holding version (nothing at all
+// when version is empty).
+struct State {
+    QString where;
+    QByteArray version;
+};
+
+// The files of a whole design: those its version holds and those on disk.
+QList<QByteArray> wholeDesign(const HistoryStore &store, const State &state)
 {
-    if (version.isEmpty()) {
-        if (QFileInfo::exists(design) || QFileInfo(design).isSymLink())
-            toTrash->append(design);
-        return true;
-    }
-    if (QFileInfo(design).isDir())
-        return ChangeRecorder::restoreDesign(design, version, toTrash, error, false);
-    const auto store = ChangeRecorder::store();
-    for (const QByteArray &file : store->files(design, version)) {
-        const HistoryStore::Result placed = store->restoreFile(design, version, file);
-        if (!placed.ok) {
-            *error = placed.error;
+    QSet<QByteArray> paths;
+    for (const QByteArray &file : store.files(state.where, state.version))
+        paths.insert(file);
+    for (const QByteArray &file : HistoryStore::filesOnDisk(state.where))
+        paths.insert(file);
+    QList<QByteArray> list(paths.begin(), paths.end());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// Files of the step changed since, less those the user let go.
+QList<QByteArray> changedLater(const HistoryStore &store, const State &now, const QList<QByteArray> &paths,
+    const FileUndo::Consent &consent)
+{
+    QList<QByteArray> changed = store.changedOnDisk(now.where, now.version, paths);
+    changed.removeIf([&consent](const QByteArray &path) { return consent.anyway.contains(path); });
+    return changed;
+}
+
+// Writes every file of version of the design known as source into target
+// (where nothing stands), as a design that comes back whole.
+bool bringBack(const HistoryStore &store, const QString &source, const QByteArray &version,
+    const QString &target, QString *error)
+{
+    const QByteArray root = QFile::encodeName(target);
+    for (const QByteArray &file : store.files(source, version)) {
+        const std::optional<HistoryStore::Content> kept = store.content(source, version, file);
+        if (!kept) {
+            *error = tr("that version is no longer kept");
             return false;
         }
+        if (!PlaceFile::place(root + '/' + file, kept->bytes, kept->isLink, kept->isExecutable, error))
+            return false;
     }
-    for (const QByteArray &folder : store->emptyFolders(design, version))
-        QDir().mkpath(design + QLatin1Char('/') + QFile::decodeName(folder));
-    ChangeRecorder::afterChange(design, command);
+    for (const QByteArray &folder : store.emptyFolders(source, version))
+        QDir().mkpath(QFile::decodeName(root + '/' + folder));
+    if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) {
+        *error = tr("its folder cannot be made");
+        return false;
+    }
     return true;
+}
+
+FileUndo::Outcome carryOut(FileUndo::Step &step, bool redo, const FileUndo::Consent &consent)
+{
+    FileUndo::Outcome outcome;
+    const auto store = ChangeRecorder::store();
+    if (!step.resolved) {
+        const ChangeRecorder::Recorded found = ChangeRecorder::recorded(step.ticket);
+        if (!found.ok) {
+            outcome.error = tr("the state before it could not be kept in the design's history");
+            return outcome;
+        }
+        step.versionBefore = found.before;
+        step.versionAfter = found.after;
+        step.resolved = true;
+    }
+    // The step from the state it left to the state it replaced (Undo), or
+    // the other way round (Redo).
+    State before { step.before, step.versionBefore };
+    State after { step.after, step.versionAfter };
+    if (step.duplicate)
+        before = { step.after, {} };
+    if (step.designGone)
+        after = { step.before, {} };
+    const State from = redo ? before : after;
+    State to = redo ? after : before;
+    const QString command = (redo ? tr("Redo %1") : tr("Undo %1")).arg(step.command);
+    outcome.recordAs = command;
+
+    if (from.version.isEmpty()) {
+        // The design comes back whole, never over what stands there now.
+        if (to.version.isEmpty())
+            return outcome;
+        if (exists(to.where)) {
+            const QString folder = QFileInfo(to.where).absolutePath();
+            const QString free = QDir(folder).filePath(
+                ItemNames::freeCopyName(QFileInfo(to.where).fileName(), ItemNames::entryNames(folder)));
+            if (!consent.freeName) {
+                outcome.takenPath = to.where;
+                outcome.freePath = free;
+                return outcome;
+            }
+            ChangeRecorder::waitForRecordings();
+            if (!bringBack(*store, to.where, to.version, free, &outcome.error))
+                return outcome;
+            ChangeRecorder::moved(to.where, free);
+            to.where = free;
+        } else if (!bringBack(*store, to.where, to.version, to.where, &outcome.error)) {
+            return outcome;
+        }
+        outcome.done = true;
+        outcome.design = to.where;
+        outcome.select = to.where;
+        return outcome;
+    }
+
+    if (to.version.isEmpty()) {
+        // The design goes whole (a copy undone, a deleted design deleted
+        // again): only when nothing in it changed since, or the user says so.
+        const QList<QByteArray> changed = changedLater(*store, from, wholeDesign(*store, from), consent);
+        if (!changed.isEmpty()) {
+            outcome.changedLater = changed;
+            return outcome;
+        }
+        if (!consent.anyway.isEmpty() && ChangeRecorder::recordNow(from.where, &outcome.error).isEmpty()
+            && !outcome.error.isEmpty())
+            return outcome;
+        outcome.done = true;
+        outcome.toTrash.append(from.where);
+        outcome.recordAs.clear();
+        return outcome;
+    }
+
+    const QList<QByteArray> paths = store->changedBetween(from.where, from.version, to.version);
+    const QList<QByteArray> changed = changedLater(*store, from, paths, consent);
+    if (!changed.isEmpty()) {
+        outcome.changedLater = changed;
+        return outcome;
+    }
+    if (from.where != to.where && exists(to.where)) {
+        outcome.error = tr("“%1” is taken by another item").arg(QDir::toNativeSeparators(to.where));
+        return outcome;
+    }
+    // What stands there now is kept first: a later change the user let go
+    // stays in the history, and the undo is recorded as just what it did.
+    if (ChangeRecorder::recordNow(from.where, &outcome.error).isEmpty() && !outcome.error.isEmpty())
+        return outcome;
+    if (from.where != to.where) {
+        if (!ItemNames::renameWithoutReplacing(from.where, to.where, &outcome.error))
+            return outcome;
+        ChangeRecorder::moved(from.where, to.where);
+        // What is put back next is found under the new name.
+        ChangeRecorder::waitForRecordings();
+    }
+    // A deleted item comes back, or goes again, whole: a folder is trashed
+    // as one item, not file by file.
+    const QString gone = redo ? step.item : QString();
+    const QByteArray goneInside
+        = gone.isEmpty() || !step.itemAfter.isEmpty() ? QByteArray() : inside(to.where, gone);
+    if (!goneInside.isEmpty())
+        outcome.toTrash.append(to.where + QLatin1Char('/') + QFile::decodeName(goneInside));
+    // A file or folder renamed inside the design takes its name back (or
+    // the new one again), its content as it is.
+    if (step.before == step.after && !step.itemAfter.isEmpty() && step.item != step.itemAfter) {
+        const QString source = redo ? step.item : step.itemAfter;
+        const QString target = redo ? step.itemAfter : step.item;
+        if (exists(source) && !exists(target)
+            && !ItemNames::renameWithoutReplacing(source, target, &outcome.error))
+            return outcome;
+    }
+    const QString root = to.where + QLatin1Char('/');
+    for (const QByteArray &path : paths) {
+        if (!goneInside.isEmpty() && (path == goneInside || path.startsWith(goneInside + '/')))
+            continue;
+        if (store->changedOnDisk(to.where, to.version, { path }).isEmpty())
+            continue;
+        if (store->content(to.where, to.version, path)) {
+            const HistoryStore::Result placed = store->restoreFile(to.where, to.version, path);
+            if (!placed.ok) {
+                outcome.error = placed.error;
+                return outcome;
+            }
+        } else if (exists(root + QFile::decodeName(path))) {
+            outcome.toTrash.append(root + QFile::decodeName(path));
+        }
+    }
+    const QList<QByteArray> foldersBefore = store->emptyFolders(to.where, from.version);
+    for (const QByteArray &folder : store->emptyFolders(to.where, to.version)) {
+        if (!foldersBefore.contains(folder))
+            QDir().mkpath(root + QFile::decodeName(folder));
+    }
+    outcome.done = true;
+    outcome.design = to.where;
+    const QString shown = redo ? step.itemAfter : step.item;
+    outcome.select = exists(shown) ? shown : to.where;
+    return outcome;
+}
+
+FileUndo::Outcome takeStep(bool redo, const FileUndo::Consent &consent)
+{
+    Stacks &state = stacks();
+    FileUndo::Step step;
+    {
+        const QMutexLocker guard(&state.mutex);
+        const QList<FileUndo::Step> &from = redo ? state.redo : state.undo;
+        if (from.isEmpty())
+            return {};
+        step = from.last();
+    }
+    ChangeRecorder::waitForRecordings();
+    const FileUndo::Outcome outcome = carryOut(step, redo, consent);
+    const QMutexLocker guard(&state.mutex);
+    QList<FileUndo::Step> &from = redo ? state.redo : state.undo;
+    QList<FileUndo::Step> &to = redo ? state.undo : state.redo;
+    if (from.isEmpty())
+        return outcome;
+    // What was learnt of the step is kept, whether or not it was done.
+    from.last() = step;
+    if (outcome.done)
+        to.append(from.takeLast());
+    return outcome;
 }
 
 } // namespace
@@ -104,70 +285,14 @@ QString redoName()
     return state.redo.isEmpty() ? QString() : state.redo.last().command;
 }
 
-bool undo(QStringList *toTrash, QString *error)
+Outcome undo(const Consent &consent)
 {
-    Stacks &state = stacks();
-    Step step;
-    {
-        const QMutexLocker guard(&state.mutex);
-        if (state.undo.isEmpty())
-            return false;
-        step = state.undo.last();
-    }
-    ChangeRecorder::waitForRecordings();
-    if (step.ticket != 0) {
-        step.version = ChangeRecorder::versionBefore(step.ticket);
-        step.ticket = 0;
-        if (step.version.isEmpty()) {
-            *error = tr("the state before it could not be kept in the design's history");
-            return false;
-        }
-    }
-    const QString command = tr("Undo %1").arg(step.command);
-    Step again = step;
-    if (step.duplicate) {
-        again.version = ChangeRecorder::store()->newestVersion(step.after);
-        if (QFileInfo::exists(step.after))
-            toTrash->append(step.after);
-    } else {
-        again.version = stateNow(step.after, command);
-        if (!moveDesign(step.after, step.before, error)
-            || !putBack(step.before, step.version, command, toTrash, error))
-            return false;
-    }
-    const QMutexLocker guard(&state.mutex);
-    state.undo.removeLast();
-    state.redo.append(again);
-    return true;
+    return takeStep(false, consent);
 }
 
-bool redo(QStringList *toTrash, QString *error)
+Outcome redo(const Consent &consent)
 {
-    Stacks &state = stacks();
-    Step step;
-    {
-        const QMutexLocker guard(&state.mutex);
-        if (state.redo.isEmpty())
-            return false;
-        step = state.redo.last();
-    }
-    ChangeRecorder::waitForRecordings();
-    const QString command = tr("Redo %1").arg(step.command);
-    Step back = step;
-    if (step.duplicate) {
-        back.version.clear();
-        if (!putBack(step.after, step.version, command, toTrash, error))
-            return false;
-    } else {
-        back.version = stateNow(step.before, command);
-        if (!moveDesign(step.before, step.after, error)
-            || !putBack(step.after, step.version, command, toTrash, error))
-            return false;
-    }
-    const QMutexLocker guard(&state.mutex);
-    state.redo.removeLast();
-    state.undo.append(back);
-    return true;
+    return takeStep(true, consent);
 }
 
 void clear()

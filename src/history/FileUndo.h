@@ -1,25 +1,54 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 // Undo and Redo of this run's file commands (Delete, Rename, Replace,
-// Duplicate, Restore), through the designs' history: taking a command back
-// puts its design back to the version recorded before it (under its old
-// name, for a renamed design), and doing it again puts back the state it had
-// made. What a command added goes to the trash, by the caller.
+// Duplicate, Copy to This Design, Restore). Each step knows the version of
+// its design before the command and the one the command made; taking it
+// back puts back just the files that differ between the two, as they were
+// before, and doing it again puts them back as the command left them. Every
+// other file of the design is left as it is. A file of the step that changed
+// since (another program, a write-back, a restore) is never overwritten
+// without the user's consent, and the later version is recorded first.
 namespace FileUndo {
 
 struct Step {
     QString command;
-    QString before; // the design the command acted on, where it was
-    QString after; // where it is afterwards (the same unless renamed)
-    QByteArray version; // the version to go back to
+    QString item; // the item the command acted on, where it was
+    QString itemAfter; // where it is afterwards; empty when it is gone
+    QString before; // its design, where it was
+    QString after; // where that design is afterwards (the same unless renamed)
+    quint64 ticket = 0; // the recording that tells the versions (ChangeRecorder::recorded)
     bool duplicate = false; // after is a copy the command made
-    // When version is still being recorded: the recording that finds it
-    // (ChangeRecorder::versionBefore).
-    quint64 ticket = 0;
+    bool designGone = false; // the command removed the whole design
+    // Once known: the design's version before the command and after it.
+    bool resolved = false;
+    QByteArray versionBefore;
+    QByteArray versionAfter;
+};
+
+// What the user allowed for the step at hand, once asked.
+struct Consent {
+    QList<QByteArray> anyway; // files that changed since, put back all the same
+    bool freeName = false; // a design whose name is taken comes back under a free name
+};
+
+struct Outcome {
+    bool done = false;
+    QString error; // why nothing was done, for the user
+    // Files of the step that changed since the command (inside the design),
+    // when consent is needed first.
+    QList<QByteArray> changedLater;
+    // The design would come back where another item now stands.
+    QString takenPath;
+    QString freePath; // where it can come back instead
+    QStringList toTrash; // for the caller to move to the trash
+    QString select; // the item to show once done
+    QString design; // the design changed, recorded as recordAs once the trash has its items
+    QString recordAs;
 };
 
 // A command just ended; the steps that could be done again are forgotten.
@@ -27,11 +56,11 @@ void push(const Step &step);
 // The command Undo or Redo would take back or do again; empty when none.
 QString undoName();
 QString redoName();
-// Takes the last command back (or does it again). The items to move to the
-// trash are added to toTrash. False with error when nothing could be done;
-// the step then stays where it was.
-bool undo(QStringList *toTrash, QString *error);
-bool redo(QStringList *toTrash, QString *error);
+// Takes the last command back (or does it again), away from the window's
+// thread. When the user must be asked first, nothing is done and the outcome
+// says about what; the step then stays where it was.
+Outcome undo(const Consent &consent = {});
+Outcome redo(const Consent &consent = {});
 // Forgets every step (a new run, or a test).
 void clear();
 

@@ -44,6 +44,7 @@ public:
         bool ok = true;
         bool recorded = false; // a new version was made
         QString error; // why not ok, for the user
+        QByteArray version; // the design's newest version once recorded
     };
 
     static constexpr qint64 defaultSizeLimit = qint64(500) << 20;
@@ -94,6 +95,17 @@ public:
     QByteArray newestVersion(const QString &design) const;
     // The files of design in version.
     QList<QByteArray> files(const QString &design, const QByteArray &version) const;
+    // The files (links included) that differ between two versions of design;
+    // an empty version stands for no files at all.
+    QList<QByteArray> changedBetween(
+        const QString &design, const QByteArray &from, const QByteArray &to) const;
+    // Of paths (inside the design), those whose state on disk is not the
+    // one version holds: other content, a link for a file or the other way
+    // round, there where it was not or gone where it was.
+    QList<QByteArray> changedOnDisk(
+        const QString &design, const QByteArray &version, const QList<QByteArray> &paths) const;
+    // The files (and links) in the design on disk now, inside the design.
+    static QList<QByteArray> filesOnDisk(const QString &design);
     // The design design was duplicated from, where it is now; empty when none is known.
     QString origin(const QString &design) const;
     // The repository of design, empty when it has none.

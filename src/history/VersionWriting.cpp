@@ -342,6 +342,8 @@ HistoryStore::Result record(const QString &folder, const QString &repositoryPath
     if (!commitIfChanged(repository.get(), head, tree, folders, recording.who, &made, &error))
         return failed(error);
     result.recorded = result.recorded || made;
+    if (head)
+        result.version = hex(*git_commit_id(head.get()));
     // Written last: should the program stop before, the next recording reads
     // the changed files again, nothing worse.
     if (index)

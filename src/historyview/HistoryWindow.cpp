@@ -1,6 +1,7 @@
 #include "historyview/HistoryWindow.h"
 
 #include "history/ChangeRecorder.h"
+#include "history/HistoryRestore.h"
 #include "historyview/Comparison.h"
 #include "historyview/HistoryLimitRow.h"
 #include "historyview/SideBySideView.h"
@@ -237,7 +238,7 @@ void HistoryWindow::restoreFile()
     ChangeRecorder::runCommand(
         this,
         [design, version, file, error, done] {
-            *done = ChangeRecorder::restoreFile(design, version, file, error.get());
+            *done = HistoryRestore::restoreFile(design, version, file, error.get());
         },
         [this, design, file, error, done] {
             if (!*done) {
@@ -256,17 +257,36 @@ void HistoryWindow::restoreDesign()
         return;
     if (ChangeRecorder::commandRunning())
         return;
+    const QString design = m_design;
+    // Said before acting: how much changes, and that nothing is lost.
+    const qsizetype count = HistoryRestore::filesChanged(design, version).size();
+    if (count == 0) {
+        dialogs().message(tr("“%1” is already as it was in that version.").arg(QFileInfo(design).fileName()));
+        return;
+    }
+    AlertRequest request;
+    request.icon = AlertIcon::Caution;
+    request.message = tr("Restore “%1” to this version?").arg(QFileInfo(design).fileName());
+    const QString changes = count == 1 ? tr("One file of the design will change.")
+                                       : tr("%1 files of the design will change.").arg(count);
+    request.explanation = changes + QLatin1Char(' ')
+        + tr("The design as it is now stays in its history, and Edit ▸ Undo Restore takes the restore back.");
+    request.actionCaption = tr("Restore");
+    request.showCancel = true;
+    if (dialogs().alert(request) != AlertButton::Action)
+        return;
     struct Outcome {
         QStringList added;
         QString error;
         bool done = false;
+        ChangeScope scope { HistoryRestore::command() };
     };
     auto outcome = std::make_shared<Outcome>();
-    const QString design = m_design;
     ChangeRecorder::runCommand(
         this,
         [design, version, outcome] {
-            outcome->done = ChangeRecorder::restoreDesign(design, version, &outcome->added, &outcome->error);
+            outcome->done = HistoryRestore::restoreDesign(
+                design, version, &outcome->added, &outcome->scope, &outcome->error);
         },
         [this, design, outcome] {
             if (!outcome->done) {
@@ -274,26 +294,30 @@ void HistoryWindow::restoreDesign()
                     tr("“%1” could not be restored: %2").arg(QFileInfo(design).fileName(), outcome->error));
                 return;
             }
-            trashAdded(design, outcome->added);
+            trashAdded(design, outcome->added, outcome->scope);
         });
 }
 
-void HistoryWindow::trashAdded(const QString &design, const QStringList &added)
+void HistoryWindow::trashAdded(const QString &design, const QStringList &added, const ChangeScope &scope)
 {
-    // Files added since that version go to the trash, not away for good.
+    // Files added since that version go to the trash, not away for good;
+    // the restore is recorded once they are there.
     auto left = std::make_shared<int>(int(added.size()));
+    const auto finish = [this, design, scope] {
+        ChangeScope restore = scope;
+        restore.commit(design, design);
+        Q_EMIT restored(design);
+        reload();
+    };
     for (const QString &path : std::as_const(added)) {
-        FinderScripts::startTrash(path, this, [this, path, left, design](const ScriptResult &result) {
+        FinderScripts::startTrash(path, this, [path, left, finish](const ScriptResult &result) {
             if (!result.ok)
                 dialogs().message(tr("“%1” could not be moved to the trash: %2")
                                       .arg(QDir::toNativeSeparators(path), result.error));
-            if (--*left == 0) {
-                ChangeRecorder::afterChange(design, tr("Restore"));
-                reload();
-            }
+            if (--*left == 0)
+                finish();
         });
     }
-    Q_EMIT restored(design);
     if (added.isEmpty())
-        reload();
+        finish();
 }

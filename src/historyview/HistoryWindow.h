@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+class ChangeScope;
+
 class QListWidget;
 class QPushButton;
 class QTreeWidget;
@@ -49,7 +51,7 @@ private:
     void fileSelected();
     void restoreFile();
     void restoreDesign();
-    void trashAdded(const QString &design, const QStringList &added);
+    void trashAdded(const QString &design, const QStringList &added, const ChangeScope &scope);
     QByteArray selectedVersion() const;
     QByteArray selectedFile() const;
 

@@ -1,7 +1,7 @@
 #include "images/ImageReplacement.h"
 
 #include "designs/rules/PictureCheck.h"
-#include "history/ChangeRecorder.h"
+#include "history/ChangeScope.h"
 #include "images/rules/BackupName.h"
 #include "images/rules/ReplacementRules.h"
 #include "platform/rules/AtomicFile.h"
@@ -169,7 +169,8 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const
         return outcome;
     }
     const QString backupPath = folder + QLatin1Char('/') + backupName;
-    ChangeRecorder::beforeChange(oldPath, tr("Replace"));
+    ChangeScope scope(tr("Replace"));
+    scope.keep(oldPath);
     if (!keepBackup(oldPath, backupPath, &outcome.error))
         return outcome;
     const qint64 total = source ? source->size() : bytes.size();
@@ -189,8 +190,7 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const
         report(1, 1, total, total);
     outcome.replaced = true;
     outcome.backupPath = backupPath;
-    ChangeRecorder::afterChange(oldPath, tr("Replace"), { backupPath });
-    ChangeRecorder::commandDone(oldPath, oldPath, tr("Replace"));
+    scope.commit(oldPath, oldPath, { backupPath });
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "designs/Selection.h"
 #include "designs/rules/ToolbarStates.h"
+#include "history/FileUndo.h"
 #include "operations/CommandHost.h"
 #include "placement/smartWindow.h"
 #include "platform/Picture.h"
@@ -101,6 +102,9 @@ public:
     // had opened it; the window must be shown. A message says why any path
     // cannot be shown.
     void showStartPaths(const QList<QByteArray> &paths);
+    // Selects path in the list that shows it, as a click would; nothing
+    // happens when no list shows it.
+    void selectPath(const QString &path);
     // The row the user sees selected in the current list, as a value; no
     // list when the current list is not shown (covered by another, say).
     Selection selection() const;
@@ -141,7 +145,8 @@ public:
     bool _EditUndo_Action();
     bool _EditRedo_Action();
     // Takes the last file command back, or does it again.
-    void fileUndo(bool redo);
+    void fileUndo(bool redo, const FileUndo::Consent &consent = {});
+    void finishFileUndo(const FileUndo::Outcome &outcome);
     bool _EditCut_Action();
     bool _EditGoToLine_Action();
     void _FileSaveAs_Action();

@@ -14,6 +14,7 @@
 #include "mainwindow/PreviewCanvas.h"
 #include "mainwindow/TextSide.h"
 #include "mainwindow/Toolbar1.h"
+#include "mainwindow/UndoQuestions.h"
 #include "operations/DesignOperations.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
@@ -81,7 +82,7 @@ bool Window1::_EditRedo_Action()
     return true;
 }
 
-void Window1::fileUndo(bool redo)
+void Window1::fileUndo(bool redo, const FileUndo::Consent &consent)
 {
     // Edits of a file the command puts back go to it first, so that it is
     // recorded as the user left it.
@@ -89,34 +90,67 @@ void Window1::fileUndo(bool redo)
         return;
     // Undoing may wait for the history and rewrite a whole design: the
     // window goes on meanwhile.
-    struct Outcome {
-        QStringList toTrash;
-        QString error;
-        bool done = false;
-    };
-    auto outcome = std::make_shared<Outcome>();
+    auto outcome = std::make_shared<FileUndo::Outcome>();
     const QString command = redo ? FileUndo::redoName() : FileUndo::undoName();
     ChangeRecorder::runCommand(
         this,
-        [outcome, redo] {
-            outcome->done = redo ? FileUndo::redo(&outcome->toTrash, &outcome->error)
-                                 : FileUndo::undo(&outcome->toTrash, &outcome->error);
-        },
-        [this, outcome, command] {
-            if (!outcome->done && !outcome->error.isEmpty())
-                dialogs().message(tr("“%1” could not be taken back: %2").arg(command, outcome->error));
-            for (const QString &path : std::as_const(outcome->toTrash)) {
-                FinderScripts::startTrash(path, this, [this, path](const ScriptResult &result) {
-                    if (!result.ok)
-                        dialogs().message(tr("“%1” could not be moved to the trash: %2")
-                                              .arg(QDir::toNativeSeparators(path), result.error));
-                    refreshDesigns();
-                });
-            }
-            refreshDesigns();
+        [outcome, redo, consent] { *outcome = redo ? FileUndo::redo(consent) : FileUndo::undo(consent); },
+        [this, outcome, command, redo, consent] {
             Event_EnableMenuItems();
+            if (!outcome->done) {
+                FileUndo::Consent given = consent;
+                // Asked again once this command has ended.
+                const auto again = [this, redo, &given] {
+                    QMetaObject::invokeMethod(
+                        this, [this, redo, given] { fileUndo(redo, given); }, Qt::QueuedConnection);
+                };
+                if (UndoQuestions::askChangedLater(command, redo, outcome->changedLater)) {
+                    given.anyway += outcome->changedLater;
+                    again();
+                } else if (UndoQuestions::askFreeName(command, redo, outcome->takenPath, outcome->freePath)) {
+                    given.freeName = true;
+                    again();
+                } else if (!outcome->error.isEmpty()) {
+                    dialogs().message(tr("“%1” could not be taken back: %2").arg(command, outcome->error));
+                }
+                return;
+            }
+            finishFileUndo(*outcome);
         });
     Event_EnableMenuItems();
+}
+
+void Window1::finishFileUndo(const FileUndo::Outcome &outcome)
+{
+    // Recorded as the undo once the trash has what it took away, so that the
+    // history says what happened.
+    auto left = std::make_shared<int>(int(outcome.toTrash.size()));
+    const QString design = outcome.design;
+    const QString recordAs = outcome.recordAs;
+    const QString select = outcome.select;
+    const QPointer<Window1> self(this);
+    const auto finish = [self, design, recordAs, select] {
+        if (!design.isEmpty() && !recordAs.isEmpty())
+            ChangeRecorder::recordAs(design, recordAs);
+        if (!self)
+            return;
+        self->refreshDesigns();
+        if (!select.isEmpty())
+            self->selectPath(select);
+        self->Event_EnableMenuItems();
+    };
+    for (const QString &path : std::as_const(outcome.toTrash)) {
+        FinderScripts::startTrash(path, this, [path, left, finish](const ScriptResult &result) {
+            if (!result.ok)
+                dialogs().message(tr("“%1” could not be moved to the trash: %2")
+                                      .arg(QDir::toNativeSeparators(path), result.error));
+            if (--*left == 0)
+                finish();
+        });
+    }
+    // Once this command has ended, so that the menus offer the next one.
+    if (outcome.toTrash.isEmpty())
+        QMetaObject::invokeMethod(this, finish, Qt::QueuedConnection);
 }
 
 bool Window1::_EditCut_Action()

@@ -12,14 +12,33 @@
 #include "prefs/rules/PrefsDictionary.h"
 
 #include <QDir>
+#include <QFile>
 
-void Window1::showStartPaths(const QList<QByteArray> &paths)
+namespace {
+
+PathTargets::ListFolders listFolders()
 {
     PathTargets::ListFolders folders;
     const QString svLocation = prefsDict().text(PrefKey::gSVLocation);
     if (QDir::isAbsolutePath(svLocation))
         folders.installed = installedDesignsFolder(svLocation);
     folders.user = Paths::userDesignsFolder();
+    return folders;
+}
+
+} // namespace
+
+void Window1::selectPath(const QString &path)
+{
+    // Shown as a click would show it, or left as it is when it cannot be.
+    const PathTarget target = PathTargets::locate(QFile::encodeName(path), listFolders());
+    if (target.canBeShown())
+        showTarget(target);
+}
+
+void Window1::showStartPaths(const QList<QByteArray> &paths)
+{
+    const PathTargets::ListFolders folders = listFolders();
 
     QList<PathTarget> targets;
     for (const QByteArray &path : paths)

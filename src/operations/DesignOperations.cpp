@@ -3,6 +3,7 @@
 #include "designs/FileLister.h"
 #include "designs/rules/Classification.h"
 #include "history/ChangeRecorder.h"
+#include "history/ChangeScope.h"
 #include "operations/CommandHost.h"
 #include "operations/PlistFile.h"
 #include "operations/rules/ItemNames.h"
@@ -203,17 +204,19 @@ void DesignOperations::Delete(const Selection &selection)
     // The trash is another program's work: the window goes on meanwhile and
     // the row goes when the item is in the trash (or stays, with the reason).
     const Selection trashed = *selected;
-    ChangeRecorder::beforeChangeThen(trashed.path, tr("Delete"), trashed.list, [this, trashed] {
-        FinderScripts::startTrash(trashed.path, trashed.list, [this, trashed](const ScriptResult &result) {
-            if (!result.ok) {
-                dialogs().message(
-                    tr("“%1” could not be moved to the trash: %2").arg(shown(trashed.path), result.error));
-                return;
-            }
-            ChangeRecorder::afterChange(trashed.path, tr("Delete"));
-            ChangeRecorder::commandDone(trashed.path, {}, tr("Delete"));
-            trashDone(trashed);
-        });
+    ChangeScope scope(tr("Delete"));
+    scope.keepThen(trashed.path, trashed.list, [this, trashed, scope] {
+        FinderScripts::startTrash(
+            trashed.path, trashed.list, [this, trashed, scope](const ScriptResult &result) {
+                if (!result.ok) {
+                    dialogs().message(tr("“%1” could not be moved to the trash: %2")
+                                          .arg(shown(trashed.path), result.error));
+                    return;
+                }
+                ChangeScope done = scope;
+                done.commit(trashed.path, {});
+                trashDone(trashed);
+            });
     });
 }
 
@@ -392,7 +395,7 @@ void DesignOperations::duplicateInto(const Selection &design, const QString &fol
         [this, adjusted, source, copy](const TreeCopy::Result &result) {
             if (!result.ok)
                 return;
-            ChangeRecorder::duplicated(source, copy, tr("Duplicate"));
+            ChangeScope(tr("Duplicate")).commitCopy(source, copy);
             showSkipped(result);
             // The problem was found under the copy's hidden name; it now has its own.
             QString problem = adjusted->outcome.problem;
@@ -444,9 +447,8 @@ void DesignOperations::Rename(const Selection &selection)
     // Renaming a design changes only its Info.plist: that file is kept as it
     // was, and the rest of the design is read away from the window.
     const bool wholeDesign = ChangeRecorder::designHolding(selected->path) == selected->path;
-    ChangeRecorder::beforeChange(
-        wholeDesign ? QDir(selected->path).filePath(QStringLiteral("Info.plist")) : selected->path,
-        tr("Rename"));
+    ChangeScope scope(tr("Rename"));
+    scope.keep(wholeDesign ? QDir(selected->path).filePath(QStringLiteral("Info.plist")) : selected->path);
     if (!ItemNames::renameWithoutReplacing(selected->path, target, &error)) {
         dialogs().message(tr("“%1” could not be renamed: %2").arg(currentName, error));
         return;
@@ -459,8 +461,7 @@ void DesignOperations::Rename(const Selection &selection)
         if (!outcome.problem.isEmpty())
             dialogs().message(outcome.problem);
     }
-    ChangeRecorder::afterChange(target, tr("Rename"));
-    ChangeRecorder::commandDone(selected->path, target, tr("Rename"));
+    scope.commit(selected->path, target);
     if (row < 0)
         return;
     list->setCellText(row, 0, finalName);

@@ -1,6 +1,6 @@
 #include "textview/TextFileLink.h"
 
-#include "history/ChangeRecorder.h"
+#include "history/ChangeScope.h"
 #include "textview/TextFileCodec.h"
 #include "textview/rules/EditPermission.h"
 
@@ -75,10 +75,12 @@ TextFileLink::WriteResult TextFileLink::write(const QString &viewText, QString *
     }
     const QString command
         = m_nextCommand.isEmpty() ? tr("Text Edit") : std::exchange(m_nextCommand, QString());
-    ChangeRecorder::beforeChange(m_path, command);
+    // A write-back is the text view's own: its undo is the view's.
+    ChangeScope scope(command, ChangeScope::Undo::NotOffered);
+    scope.keep(m_path);
     if (!TextFileCodec::save(m_path, bytes, error))
         return WriteResult::Failed;
-    ChangeRecorder::afterChange(m_path, command);
+    scope.commit(m_path, m_path);
     m_format.identity = FileIdentity::of(m_path);
     m_format.identity.hash = hash;
     return WriteResult::Written;

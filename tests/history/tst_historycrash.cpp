@@ -126,9 +126,13 @@ private Q_SLOTS:
         helper.start(QCoreApplication::applicationFilePath(),
             { QStringLiteral("--leave"), HistoryFixtures::storeFolder(), m_design });
         QVERIFY(helper.waitForFinished(60000));
-        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(helper.exitCode(), 0);
+        // What the helper said (a sanitizer's report, say) shows with any failure.
         const QByteArray said = helper.readAllStandardError();
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+            qPrintable(QStringLiteral("exit status %1, code %2:\n%3")
+                           .arg(helper.exitStatus())
+                           .arg(helper.exitCode())
+                           .arg(QString::fromLocal8Bit(said))));
         QVERIFY2(!said.contains("QMutex"), said.constData());
         const QList<HistoryStore::Version> versions = store.versions(m_design);
         QCOMPARE(versions.size(), versionsBefore + 1);

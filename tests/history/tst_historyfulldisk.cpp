@@ -3,6 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "history/ChangeRecorder.h"
+#include "history/ChangeScope.h"
 #include "history/HistoryStore.h"
 #include "platform/rules/AtomicFile.h"
 
@@ -28,10 +29,11 @@ private Q_SLOTS:
             const FileSizeLimit limit(64 << 10);
             for (const QByteArray &text :
                 { QByteArray("p { color: red; }\n"), QByteArray("p { color: blue; }\n") }) {
-                ChangeRecorder::beforeChange(css, QStringLiteral("Text Edit"));
+                ChangeScope scope(QStringLiteral("Text Edit"), ChangeScope::Undo::NotOffered);
+                scope.keep(css);
                 QString error;
                 QVERIFY2(writeFileAtomically(css, text, &error), qPrintable(error));
-                ChangeRecorder::afterChange(css, QStringLiteral("Text Edit"));
+                scope.commit(css, css);
                 QCOMPARE(TestFiles::read(css), text);
             }
             ChangeRecorder::waitForRecordings();
@@ -40,7 +42,7 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.messages().first().contains(QStringLiteral("Full.svxDesign")));
         QVERIFY(ChangeRecorder::store()->versions(design).isEmpty());
 
-        ChangeRecorder::afterChange(css, QStringLiteral("Text Edit"));
+        ChangeScope(QStringLiteral("Text Edit"), ChangeScope::Undo::NotOffered).commit(css, css);
         ChangeRecorder::waitForRecordings();
         const QList<HistoryStore::Version> versions = ChangeRecorder::store()->versions(design);
         QCOMPARE(versions.size(), 1);

@@ -90,6 +90,7 @@ private Q_SLOTS:
         QCOMPARE(undo->text(), QStringLiteral("Undo %1").arg(command));
         undo->trigger();
         QTRY_COMPARE(TestFiles::snapshot(m_user), before);
+        QTRY_VERIFY(!ChangeRecorder::commandRunning());
         ChangeRecorder::waitForRecordings();
 
         m_window->Event_EnableMenuItems();
@@ -97,6 +98,7 @@ private Q_SLOTS:
         QCOMPARE(redo->text(), QStringLiteral("Redo %1").arg(command));
         redo->trigger();
         QTRY_COMPARE(TestFiles::snapshot(m_user), after);
+        QTRY_VERIFY(!ChangeRecorder::commandRunning());
         ChangeRecorder::waitForRecordings();
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
 

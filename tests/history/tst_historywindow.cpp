@@ -154,6 +154,17 @@ private Q_SLOTS:
         versions->setCurrentItem(versions->topLevelItem(1));
         auto *restore = history->findChild<QPushButton *>(QStringLiteral("RestoreDesign"));
         QVERIFY(restore && restore->isEnabled());
+        // Said first: three files change, and nothing is lost. Cancel does nothing.
+        m_dialogs.answerAlert(AlertButton::Cancel);
+        restore->click();
+        QCOMPARE(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), 1);
+        const ScriptedDialogs::Shown asked = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).constLast();
+        QVERIFY2(asked.explanation.contains(QStringLiteral("3 files")), qPrintable(asked.explanation));
+        QVERIFY2(asked.explanation.contains(QStringLiteral("stays in its history")),
+            qPrintable(asked.explanation));
+        QVERIFY(!ChangeRecorder::commandRunning());
+        QCOMPARE(TestFiles::read(m_css), QByteArray("p { margin: 0; }\n"));
+        m_dialogs.answerAlert(AlertButton::Action);
         restore->click();
         QTRY_COMPARE(TestFiles::read(m_css), css);
         QCOMPARE(TestFiles::read(page), html);

@@ -1,0 +1,99 @@
+#include "history/ChangeScope.h"
+
+#include "history/ChangeRecorder.h"
+#include "history/FileUndo.h"
+#include "history/PinnedFile.h"
+
+#include <QObject>
+
+struct ChangeScope::State {
+    QString command;
+    Undo undo = Undo::Offered;
+    ChangeRecorder::Kept kept;
+    bool committed = false;
+};
+
+ChangeScope::ChangeScope(const QString &command, Undo undo)
+    : d(std::make_shared<State>())
+{
+    d->command = command;
+    d->undo = undo;
+}
+
+QString ChangeScope::command() const
+{
+    return d->command;
+}
+
+void ChangeScope::keep(const QString &path)
+{
+    const ChangeRecorder::Kept kept = ChangeRecorder::keep(path);
+    if (d->kept.design.isEmpty() || d->kept.design != kept.design) {
+        d->kept = kept;
+        return;
+    }
+    // A second file of the same design: both are kept.
+    for (const auto &pinned : kept.pinned) {
+        d->kept.pinned.removeIf([&pinned](const auto &other) { return other->path() == pinned->path(); });
+        d->kept.pinned.append(pinned);
+    }
+    if (!kept.before.isEmpty())
+        d->kept.before = kept.before;
+}
+
+void ChangeScope::keepThen(const QString &path, QObject *context, const std::function<void()> &then)
+{
+    const std::shared_ptr<State> state = d;
+    ChangeRecorder::keepThen(path, context, [state, then](const ChangeRecorder::Kept &kept) {
+        state->kept = kept;
+        then();
+    });
+}
+
+void ChangeScope::commit(const QString &item, const QString &itemAfter, const QStringList &alsoMade)
+{
+    if (d->committed)
+        return;
+    d->committed = true;
+    const QString designBefore
+        = d->kept.design.isEmpty() ? ChangeRecorder::designHolding(item) : d->kept.design;
+    const QString designAfter = itemAfter.isEmpty() || ChangeRecorder::designHolding(itemAfter).isEmpty()
+        ? designBefore
+        : ChangeRecorder::designHolding(itemAfter);
+    if (designBefore.isEmpty())
+        return;
+    const quint64 ticket = ChangeRecorder::recordAfter(
+        itemAfter.isEmpty() ? designBefore : itemAfter, d->kept, d->command, alsoMade);
+    // What was kept is the recording's now.
+    d->kept = {};
+    if (ticket == 0 || d->undo == Undo::NotOffered)
+        return;
+    FileUndo::Step step;
+    step.command = d->command;
+    step.item = item;
+    step.itemAfter = itemAfter;
+    step.before = designBefore;
+    step.after = designAfter;
+    step.ticket = ticket;
+    step.designGone = itemAfter.isEmpty() && item == designBefore;
+    FileUndo::push(step);
+}
+
+void ChangeScope::commitCopy(const QString &source, const QString &copy)
+{
+    if (d->committed)
+        return;
+    d->committed = true;
+    const quint64 ticket = ChangeRecorder::recordCopy(source, copy, d->command);
+    if (ticket == 0 || d->undo == Undo::NotOffered)
+        return;
+    FileUndo::Step step;
+    step.command = d->command;
+    step.item = copy;
+    step.itemAfter = copy;
+    step.before = copy;
+    step.after = copy;
+    step.ticket = ticket;
+    step.duplicate = true;
+    FileUndo::push(step);
+}

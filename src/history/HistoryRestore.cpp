@@ -1,0 +1,62 @@
+#include "history/HistoryRestore.h"
+
+#include "history/ChangeRecorder.h"
+#include "history/HistoryStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+
+namespace HistoryRestore {
+
+QString command()
+{
+    return QCoreApplication::translate("HistoryRestore", "Restore");
+}
+
+bool restoreFile(const QString &design, const QByteArray &version, const QByteArray &file, QString *error)
+{
+    const QString path = design + QLatin1Char('/') + QFile::decodeName(file);
+    ChangeScope scope(command());
+    scope.keep(path);
+    const HistoryStore::Result result = ChangeRecorder::store()->restoreFile(design, version, file);
+    if (!result.ok) {
+        *error = result.error;
+        return false;
+    }
+    scope.commit(path, path);
+    return true;
+}
+
+QList<QByteArray> filesChanged(const QString &design, const QByteArray &version)
+{
+    ChangeRecorder::waitForRecordings();
+    const auto store = ChangeRecorder::store();
+    QSet<QByteArray> paths;
+    for (const QByteArray &file : store->files(design, version))
+        paths.insert(file);
+    for (const QByteArray &file : HistoryStore::filesOnDisk(design))
+        paths.insert(file);
+    return store->changedOnDisk(design, version, QList<QByteArray>(paths.begin(), paths.end()));
+}
+
+bool restoreDesign(
+    const QString &design, const QByteArray &version, QStringList *added, ChangeScope *scope, QString *error)
+{
+    // The design's last version must be what it holds now.
+    ChangeRecorder::waitForRecordings();
+    if (ChangeRecorder::recordNow(design, error).isEmpty() && !error->isEmpty())
+        return false;
+    scope->keep(design);
+    QList<QByteArray> addedFiles;
+    const HistoryStore::Result result = ChangeRecorder::store()->restoreDesign(design, version, &addedFiles);
+    if (!result.ok) {
+        *error = result.error;
+        return false;
+    }
+    for (const QByteArray &file : addedFiles)
+        added->append(design + QLatin1Char('/') + QFile::decodeName(file));
+    return true;
+}
+
+} // namespace HistoryRestore
