@@ -155,7 +155,7 @@ bool commitIfChanged(git_repository *repository, Commit &head, const git_oid &tr
 // were. Files that cannot be read any more are left as they are in tree.
 // made, when given, is a file the command made, which was not there before.
 bool treeBefore(git_repository *repository, const git_oid &tree,
-    const QList<std::shared_ptr<const PinnedFile>> &pinned, const QByteArray &made, git_oid *before,
+    const QList<std::shared_ptr<const PinnedFile>> &pinned, const QList<QByteArray> &made, git_oid *before,
     qint64 *bytes)
 {
     std::vector<git_tree_update> updates;
@@ -180,12 +180,14 @@ bool treeBefore(git_repository *repository, const git_oid &tree,
     if (git_tree_lookup(&rawTree, repository, &tree) != 0)
         return false;
     const Tree baseline(rawTree);
-    git_tree_entry *rawEntry = nullptr;
-    if (!made.isEmpty() && git_tree_entry_bypath(&rawEntry, baseline.get(), made.constData()) == 0) {
+    for (const QByteArray &file : made) {
+        git_tree_entry *rawEntry = nullptr;
+        if (file.isEmpty() || git_tree_entry_bypath(&rawEntry, baseline.get(), file.constData()) != 0)
+            continue;
         git_tree_entry_free(rawEntry);
         git_tree_update update {};
         update.action = GIT_TREE_UPDATE_REMOVE;
-        update.path = made.constData();
+        update.path = file.constData();
         updates.push_back(update);
     }
     return git_tree_create_updated(before, repository, baseline.get(), updates.size(), updates.data()) == 0;
@@ -303,11 +305,12 @@ HistoryStore::Result record(const QString &folder, const QString &repositoryPath
                 return failed(error);
             folders = totals.emptyFolders;
         }
-        // A file the command made is in the design as it is now, not in
-        // the last version.
-        const QByteArray madeFile = head ? QByteArray() : recording.made;
+        // The files the command made (a renamed file, a backup) are in the
+        // design as it is now, not in the last version.
+        const QList<QByteArray> madeFiles
+            = head ? QList<QByteArray>() : QList<QByteArray> { recording.made } + recording.alsoMade;
         git_oid before;
-        if (treeBefore(repository.get(), base, recording.pinned, madeFile, &before, &added)) {
+        if (treeBefore(repository.get(), base, recording.pinned, madeFiles, &before, &added)) {
             if (!commitIfChanged(repository.get(), head, before, folders, recording.beforeWho, &made, &error))
                 return failed(error);
             result.recorded = made;
