@@ -2,11 +2,11 @@
 
 #include "archives/ArchiveExport.h"
 #include "archives/ArchiveInstall.h"
-#include "operations/rules/ItemNames.h"
 #include "operations/rules/PartialCopies.h"
 #include "operations/rules/TreeCopy.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/rules/ItemNames.h"
 #include "platform/rules/Sentence.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "archives/FolderCursor.h"
 #include "archives/rules/ArchiveEntries.h"
 #include "archives/rules/ExportEntries.h"
-#include "operations/rules/FolderWalk.h"
 #include "operations/rules/PartialCopies.h"
+#include "platform/rules/FolderWalk.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "archives/ArchiveLocale.h"
 #include "archives/FolderCursor.h"
-#include "operations/rules/FolderWalk.h"
-#include "operations/rules/ItemNames.h"
 #include "operations/rules/PartialCopies.h"
+#include "platform/rules/FolderWalk.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "history/PinnedFile.h"
 #include "history/SnapshotIndex.h"
 #include "history/rules/StoreLocation.h"
-#include "operations/rules/ItemNames.h"
 #include "platform/Dialogs.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QCoreApplication>
 #include <QDir>

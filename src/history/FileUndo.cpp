@@ -3,7 +3,7 @@
 #include "history/ChangeRecorder.h"
 #include "history/HistoryStore.h"
 #include "history/PlaceFile.h"
-#include "operations/rules/ItemNames.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QCoreApplication>
 #include <QDir>

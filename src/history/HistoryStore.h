@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/StoreResult.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -40,12 +42,7 @@ public:
         bool isLink = false;
         bool isExecutable = false;
     };
-    struct Result {
-        bool ok = true;
-        bool recorded = false; // a new version was made
-        QString error; // why not ok, for the user
-        QByteArray version; // the design's newest version once recorded
-    };
+    using Result = StoreResult;
 
     static constexpr qint64 defaultSizeLimit = qint64(500) << 20;
 

@@ -2,7 +2,7 @@
 
 #include "history/GitHandles.h"
 #include "history/SnapshotIndex.h"
-#include "operations/rules/FolderWalk.h"
+#include "platform/rules/FolderWalk.h"
 
 #include <QDir>
 #include <QDirIterator>

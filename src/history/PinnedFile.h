@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/rules/FolderWalk.h"
+#include "platform/rules/FolderWalk.h"
 
 #include <QByteArray>
 

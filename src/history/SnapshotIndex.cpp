@@ -1,7 +1,7 @@
 #include "history/SnapshotIndex.h"
 
 #include "history/GitHandles.h"
-#include "operations/rules/FolderWalk.h"
+#include "platform/rules/FolderWalk.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -250,9 +250,9 @@ bool treeAfter(git_repository *repository, const git_oid &tree, const QByteArray
 
 namespace VersionWriting {
 
-HistoryStore::Result failed(const QString &error)
+StoreResult failed(const QString &error)
 {
-    HistoryStore::Result result;
+    StoreResult result;
     result.ok = false;
     result.error = error;
     return result;
@@ -263,7 +263,7 @@ QList<QByteArray> emptyFoldersOf(const git_commit *commit)
     return foldersOf(commit);
 }
 
-HistoryStore::Result record(const QString &folder, const QString &repositoryPath, const QByteArray &design,
+StoreResult record(const QString &folder, const QString &repositoryPath, const QByteArray &design,
     const Recording &recording, qint64 sizeLimit)
 {
     removeStaleLocks(repositoryPath);
@@ -288,7 +288,7 @@ HistoryStore::Result record(const QString &folder, const QString &repositoryPath
         added += totals->bytesRead;
         return true;
     };
-    HistoryStore::Result result;
+    StoreResult result;
     bool made = false;
     const bool fileByFile = head && !recording.pinned.isEmpty();
     if (!recording.pinned.isEmpty()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/GitHandles.h"
-#include "history/HistoryStore.h"
+#include "history/StoreResult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,7 +27,7 @@ struct Recording {
 
 // Records the design at design (the file system's bytes) in the repository
 // at repositoryPath of the store in folder.
-HistoryStore::Result record(const QString &folder, const QString &repositoryPath, const QByteArray &design,
+StoreResult record(const QString &folder, const QString &repositoryPath, const QByteArray &design,
     const Recording &recording, qint64 sizeLimit);
 
 // The index beside the repository that spares reading unchanged files
@@ -37,6 +37,6 @@ GitHandles::Index openIndex(const QString &repository);
 // The folders with nothing in them that commit's design had.
 QList<QByteArray> emptyFoldersOf(const git_commit *commit);
 
-HistoryStore::Result failed(const QString &error);
+StoreResult failed(const QString &error);
 
 } // namespace VersionWriting

@@ -1,6 +1,6 @@
 #include "archives/rules/ArchiveEntries.h"
 
-#include "operations/rules/ItemNames.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QCoreApplication>
 

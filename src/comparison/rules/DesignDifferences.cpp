@@ -1,7 +1,7 @@
 #include "comparison/rules/DesignDifferences.h"
 
-#include "operations/rules/ItemNames.h"
 #include "operations/rules/PlistRewrite.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QDir>
 #include <QFile>

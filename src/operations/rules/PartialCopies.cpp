@@ -1,7 +1,7 @@
 #include "operations/rules/PartialCopies.h"
 
-#include "operations/rules/FolderWalk.h"
 #include "operations/rules/ProcessStart.h"
+#include "platform/rules/FolderWalk.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "operations/rules/TreeCopy.h"
 
-#include "operations/rules/FolderWalk.h"
-#include "operations/rules/ItemNames.h"
 #include "operations/rules/PartialCopies.h"
+#include "platform/rules/FolderWalk.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QCoreApplication>
 #include <QDir>

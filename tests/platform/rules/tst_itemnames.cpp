@@ -1,4 +1,4 @@
-#include "operations/rules/ItemNames.h"
+#include "platform/rules/ItemNames.h"
 
 #include "TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "operations/rules/FolderWalk.h"
+#include "platform/rules/FolderWalk.h"
 
 #include <cerrno>
 #include <cstring>
