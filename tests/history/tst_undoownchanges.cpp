@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -183,6 +184,14 @@ private Q_SLOTS:
         // A later version let go is kept in the history.
         if (ownChanged)
             QVERIFY(historyHolds(own, ownLater));
+        // The item the command acted on is shown, and the preview follows it.
+        if (command != QLatin1String("Duplicate")) {
+            const QString item = command == QLatin1String("Replace") ? QStringLiteral("/images/light.png")
+                                                                     : QStringLiteral("/style.css");
+            QTRY_COMPARE(m_window->selection().path, m_mine + item);
+            if (command == QLatin1String("Replace"))
+                QTRY_COMPARE(m_window->StaticText3->text(), QStringLiteral("Actual Image Size: 18 x 10"));
+        }
         // The undo is recorded as what it did.
         if (command != QLatin1String("Duplicate")) {
             QTRY_COMPARE(ChangeRecorder::store()->versions(m_mine).value(0).who,
