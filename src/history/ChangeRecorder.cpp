@@ -2,6 +2,7 @@
 
 #include "history/HistoryStore.h"
 #include "history/PinnedFile.h"
+#include "history/SerialWorker.h"
 #include "history/SnapshotIndex.h"
 #include "history/rules/StoreLocation.h"
 #include "platform/Dialogs.h"
@@ -14,7 +15,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -31,9 +31,9 @@ struct Recorder {
     QHash<quint64, ChangeRecorder::Recorded> recorded;
     quint64 nextTicket = 0;
     // One worker: recordings happen in the order they were asked for.
-    QThreadPool *pool = nullptr;
+    SerialWorker pool;
     // Another for commands, which wait for the recordings.
-    QThreadPool *commands = nullptr;
+    SerialWorker commands;
     std::atomic<int> commandsRunning { 0 };
 };
 
@@ -42,11 +42,6 @@ Recorder &recorder()
     // Never destroyed: recordings may end while the program ends.
     static Recorder *instance = [] {
         auto *made = new Recorder;
-        made->pool = new QThreadPool;
-        made->pool->setMaxThreadCount(1);
-        made->pool->setExpiryTimeout(-1);
-        made->commands = new QThreadPool;
-        made->commands->setMaxThreadCount(1);
         if (QCoreApplication::instance())
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                 [] { ChangeRecorder::waitForRecordings(); });
@@ -117,7 +112,7 @@ void setRecorded(quint64 ticket, const ChangeRecorder::Recorded &found)
 
 void inBackground(std::function<void()> work)
 {
-    recorder().pool->start(std::move(work));
+    recorder().pool.start(std::move(work));
 }
 
 } // namespace
@@ -329,7 +324,7 @@ void afterRecordings(const std::function<void()> &work)
 
 void waitForRecordings()
 {
-    recorder().pool->waitForDone();
+    recorder().pool.waitForDone();
 }
 
 void runCommand(QObject *context, const std::function<void()> &work, const std::function<void()> &done)
@@ -337,7 +332,7 @@ void runCommand(QObject *context, const std::function<void()> &work, const std::
     Recorder &state = recorder();
     ++state.commandsRunning;
     const QPointer<QObject> guard(context);
-    state.commands->start([guard, work, done] {
+    state.commands.start([guard, work, done] {
         work();
         const auto finish = [guard, done] {
             if (guard)
@@ -358,7 +353,7 @@ bool commandRunning()
 
 void waitForCommands()
 {
-    recorder().commands->waitForDone();
+    recorder().commands.waitForDone();
     waitForRecordings();
 }
 
