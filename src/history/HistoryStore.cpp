@@ -9,6 +9,8 @@
 #include "history/rules/DesignMap.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +65,7 @@ public:
         }
         // A lock is stale only when the program that took it is gone.
         m_lock.setStaleLockTime(0);
-        if (!m_lock.tryLock(60000))
+        if (!takeLock(folder + QStringLiteral("/.lock")))
             m_error = m_lock.error() == QLockFile::PermissionError
                 ? tr("the folder “%1” cannot be written").arg(QDir::toNativeSeparators(folder))
                 : tr("another copy of Kestrelbox keeps it busy");
@@ -72,6 +74,28 @@ public:
     QString error() const { return m_error; }
 
 private:
+    // Waits up to a minute for the lock. A lock file that says nothing of
+    // who holds it was left by a program killed as it took the lock (it makes
+    // the file, then writes its name): once it is a few seconds old it is
+    // nobody's, and is taken over.
+    bool takeLock(const QString &path)
+    {
+        const QDeadlineTimer deadline(60000);
+        for (;;) {
+            if (m_lock.tryLock(100))
+                return true;
+            if (m_lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+                return false;
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            const QFileInfo file(path);
+            if (!m_lock.getLockInfo(&pid, &host, &application) && file.exists()
+                && qAbs(file.lastModified().secsTo(QDateTime::currentDateTime())) >= 5)
+                m_lock.removeStaleLockFile();
+        }
+    }
+
     QMutexLocker<QMutex> m_guard;
     QLockFile m_lock;
     QString m_error;

@@ -7,6 +7,7 @@
 #include "operations/rules/TreeCopy.h"
 #include "platform/rules/AtomicFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -85,6 +86,27 @@ private Q_SLOTS:
         m_designs = QDir::homePath() + QStringLiteral("/designs");
         TestFiles::removeNativeTree(native(m_designs));
         m_design = TestFiles::makeDesign(m_designs, QStringLiteral("Blue.svxDesign"));
+    }
+
+    // A program killed as it took the store's lock leaves the lock file
+    // empty: once that file is old, the next recording takes the lock over
+    // instead of waiting for a holder that is gone. A fresh empty file, one
+    // being written just now, is waited for.
+    void aLockLeftEmptyByAKilledProgramIsTakenOver()
+    {
+        const QString lock = HistoryFixtures::storeFolder() + QStringLiteral("/.lock");
+        QVERIFY(TestFiles::write(lock, QByteArray()));
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        file.close();
+        const HistoryStore store(HistoryFixtures::storeFolder());
+        const HistoryStore::Result result = store.record(m_design, QStringLiteral("First"));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(result.recorded);
+        // The lock is let go once recorded.
+        QVERIFY(!QFileInfo::exists(lock));
     }
 
     void restoreBringsBackTheBytes_data()
