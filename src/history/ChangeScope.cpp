@@ -68,15 +68,13 @@ void ChangeScope::commit(const QString &item, const QString &itemAfter, const QS
     d->kept = {};
     if (ticket == 0 || d->undo == Undo::NotOffered)
         return;
-    FileUndo::Step step;
-    step.command = d->command;
-    step.item = item;
-    step.itemAfter = itemAfter;
-    step.before = designBefore;
-    step.after = designAfter;
-    step.ticket = ticket;
-    step.designGone = itemAfter.isEmpty() && item == designBefore;
-    FileUndo::push(step);
+    FileUndo::push({ .command = d->command,
+        .item = item,
+        .itemAfter = itemAfter,
+        .before = designBefore,
+        .after = designAfter,
+        .ticket = ticket,
+        .designGone = itemAfter.isEmpty() && item == designBefore });
 }
 
 void ChangeScope::commitCopy(const QString &source, const QString &copy)
@@ -85,15 +83,12 @@ void ChangeScope::commitCopy(const QString &source, const QString &copy)
         return;
     d->committed = true;
     const quint64 ticket = ChangeRecorder::recordCopy(source, copy, d->command);
-    if (ticket == 0 || d->undo == Undo::NotOffered)
-        return;
-    FileUndo::Step step;
-    step.command = d->command;
-    step.item = copy;
-    step.itemAfter = copy;
-    step.before = copy;
-    step.after = copy;
-    step.ticket = ticket;
-    step.duplicate = true;
-    FileUndo::push(step);
+    if (ticket != 0 && d->undo == Undo::Offered)
+        FileUndo::push({ .command = d->command,
+            .item = copy,
+            .itemAfter = copy,
+            .before = copy,
+            .after = copy,
+            .ticket = ticket,
+            .duplicate = true });
 }

@@ -26,8 +26,8 @@ struct Step {
     bool designGone = false; // the command removed the whole design
     // Once known: the design's version before the command and after it.
     bool resolved = false;
-    QByteArray versionBefore;
-    QByteArray versionAfter;
+    QByteArray versionBefore = {};
+    QByteArray versionAfter = {};
 };
 
 // What the user allowed for the step at hand, once asked.

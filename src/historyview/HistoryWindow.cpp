@@ -302,22 +302,10 @@ void HistoryWindow::trashAdded(const QString &design, const QStringList &added, 
 {
     // Files added since that version go to the trash, not away for good;
     // the restore is recorded once they are there.
-    auto left = std::make_shared<int>(int(added.size()));
-    const auto finish = [this, design, scope] {
+    FinderScripts::startTrashAll(added, this, [this, design, scope] {
         ChangeScope restore = scope;
         restore.commit(design, design);
         Q_EMIT restored(design);
         reload();
-    };
-    for (const QString &path : std::as_const(added)) {
-        FinderScripts::startTrash(path, this, [path, left, finish](const ScriptResult &result) {
-            if (!result.ok)
-                dialogs().message(tr("“%1” could not be moved to the trash: %2")
-                                      .arg(QDir::toNativeSeparators(path), result.error));
-            if (--*left == 0)
-                finish();
-        });
-    }
-    if (added.isEmpty())
-        finish();
+    });
 }

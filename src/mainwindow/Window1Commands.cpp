@@ -123,34 +123,19 @@ void Window1::fileUndo(bool redo, const FileUndo::Consent &consent)
 void Window1::finishFileUndo(const FileUndo::Outcome &outcome)
 {
     // Recorded as the undo once the trash has what it took away, so that the
-    // history says what happened.
-    auto left = std::make_shared<int>(int(outcome.toTrash.size()));
+    // history says what happened; shown once this command has ended, so that
+    // the menus offer the next one.
     const QString design = outcome.design;
     const QString recordAs = outcome.recordAs;
     const QString select = outcome.select;
-    const QPointer<Window1> self(this);
-    const auto finish = [self, design, recordAs, select] {
+    FinderScripts::startTrashAll(outcome.toTrash, this, [this, design, recordAs, select] {
         if (!design.isEmpty() && !recordAs.isEmpty())
             ChangeRecorder::recordAs(design, recordAs);
-        if (!self)
-            return;
-        self->refreshDesigns();
+        refreshDesigns();
         if (!select.isEmpty())
-            self->selectPath(select);
-        self->Event_EnableMenuItems();
-    };
-    for (const QString &path : std::as_const(outcome.toTrash)) {
-        FinderScripts::startTrash(path, this, [path, left, finish](const ScriptResult &result) {
-            if (!result.ok)
-                dialogs().message(tr("“%1” could not be moved to the trash: %2")
-                                      .arg(QDir::toNativeSeparators(path), result.error));
-            if (--*left == 0)
-                finish();
-        });
-    }
-    // Once this command has ended, so that the menus offer the next one.
-    if (outcome.toTrash.isEmpty())
-        QMetaObject::invokeMethod(this, finish, Qt::QueuedConnection);
+            selectPath(select);
+        Event_EnableMenuItems();
+    });
 }
 
 bool Window1::_EditCut_Action()

@@ -1,8 +1,10 @@
 #include "platform/FinderScripts.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -218,6 +220,25 @@ void startReveal(const QString &path, QObject *context, const ScriptDone &done)
 void startTrash(const QString &path, QObject *context, const ScriptDone &done)
 {
     startScript(scriptPath("trashItem"), { path }, quickTimeout, context, done);
+}
+
+void startTrashAll(const QStringList &paths, QObject *context, const std::function<void()> &done)
+{
+    if (paths.isEmpty()) {
+        QMetaObject::invokeMethod(context, done, Qt::QueuedConnection);
+        return;
+    }
+    auto left = std::make_shared<qsizetype>(paths.size());
+    for (const QString &path : paths) {
+        startTrash(path, context, [path, left, done](const ScriptResult &result) {
+            if (!result.ok)
+                dialogs().message(
+                    QCoreApplication::translate("FinderScripts", "“%1” could not be moved to the trash: %2")
+                        .arg(QDir::toNativeSeparators(path), result.error));
+            if (--*left == 0)
+                done();
+        });
+    }
 }
 
 void startOpenFileWith(

@@ -54,6 +54,9 @@ void startScript(const QString &scriptPath, const QStringList &arguments, std::c
     QObject *context, const ScriptDone &done);
 void startReveal(const QString &path, QObject *context, const ScriptDone &done);
 void startTrash(const QString &path, QObject *context, const ScriptDone &done);
+// Moves each of paths to the trash (saying why of any that cannot go), then
+// runs done on context's thread, later even when there is nothing to trash.
+void startTrashAll(const QStringList &paths, QObject *context, const std::function<void()> &done);
 void startOpenFileWith(
     const QString &file, const QString &application, QObject *context, const ScriptDone &done);
 
