@@ -142,6 +142,12 @@ FileUndo::Outcome carryOut(FileUndo::Step &step, bool redo, const FileUndo::Cons
             if (!bringBack(*store, to.where, to.version, free, &outcome.error))
                 return outcome;
             ChangeRecorder::moved(to.where, free);
+            // The step goes on with the design where it now is: Redo (or
+            // Undo) never reaches for the item that stands at the old name.
+            for (QString *path : { &step.item, &step.itemAfter, &step.before, &step.after }) {
+                if (*path == to.where)
+                    *path = free;
+            }
             to.where = free;
         } else if (!bringBack(*store, to.where, to.version, to.where, &outcome.error)) {
             return outcome;

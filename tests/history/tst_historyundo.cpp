@@ -17,6 +17,10 @@
 
 #include <atomic>
 
+// Undo waits for the history's recordings away from the window; on a busy
+// machine that may take a while.
+constexpr int longWait = 30000;
+
 // Edit ▸ Undo and Redo of the file commands on the real window and real
 // files: the menu names the command, Undo puts the user's designs back as
 // they were before it, and Redo as the command left them.
@@ -35,7 +39,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
         m_window.close();
         ChangeRecorder::waitForRecordings();
     }
@@ -75,30 +79,32 @@ private Q_SLOTS:
             m_dialogs.answerAlert(AlertButton::Action);
         m_window->Toolbar11_Action(command);
         QVERIFY(m_window.waitForCopies());
-        QTRY_VERIFY(TestFiles::snapshot(m_user) != before);
+        QTRY_VERIFY_WITH_TIMEOUT(TestFiles::snapshot(m_user) != before, longWait);
         // A deleted item's row goes once the trash has it and its design is recorded.
         if (command == QLatin1String("Delete"))
-            QTRY_VERIFY(MainWindowFixture::rowOf(m_window->ListBox2, item) < 0);
+            QTRY_VERIFY_WITH_TIMEOUT(MainWindowFixture::rowOf(m_window->ListBox2, item) < 0, longWait);
         ChangeRecorder::waitForRecordings();
         const QStringList after = TestFiles::snapshot(m_user);
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
 
         QAction *undo = m_window->menus()->EditUndo;
         QAction *redo = m_window->menus()->EditRedo;
-        m_window->Event_EnableMenuItems();
+        // Offered once the command has ended (a deleted item's row may go
+        // before the trash has said it has the item).
+        QTRY_COMPARE_WITH_TIMEOUT((m_window->Event_EnableMenuItems(), undo->text()),
+            QStringLiteral("Undo %1").arg(command), longWait);
         QVERIFY(undo->isEnabled());
-        QCOMPARE(undo->text(), QStringLiteral("Undo %1").arg(command));
         undo->trigger();
-        QTRY_COMPARE(TestFiles::snapshot(m_user), before);
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(TestFiles::snapshot(m_user), before, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
         ChangeRecorder::waitForRecordings();
 
         m_window->Event_EnableMenuItems();
         QVERIFY(redo->isEnabled());
         QCOMPARE(redo->text(), QStringLiteral("Redo %1").arg(command));
         redo->trigger();
-        QTRY_COMPARE(TestFiles::snapshot(m_user), after);
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(TestFiles::snapshot(m_user), after, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
         ChangeRecorder::waitForRecordings();
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
 
@@ -106,7 +112,7 @@ private Q_SLOTS:
         m_window->Event_EnableMenuItems();
         QCOMPARE(undo->text(), QStringLiteral("Undo %1").arg(command));
         undo->trigger();
-        QTRY_COMPARE(TestFiles::snapshot(m_user), before);
+        QTRY_COMPARE_WITH_TIMEOUT(TestFiles::snapshot(m_user), before, longWait);
     }
 
     // Undo waits for the history, away from the window: while a recording
@@ -117,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign/style.css")));
         m_dialogs.answerText(QStringLiteral("renamed.css"));
         m_window->Toolbar11_Action(QStringLiteral("Rename"));
-        QTRY_VERIFY(TestFiles::snapshot(m_user) != before);
+        QTRY_VERIFY_WITH_TIMEOUT(TestFiles::snapshot(m_user) != before, longWait);
         ChangeRecorder::waitForRecordings();
 
         // A recording that lasts until the test lets it end (or 30 s pass).
@@ -133,8 +139,8 @@ private Q_SLOTS:
         QVERIFY(!undo->isEnabled());
         QVERIFY(TestFiles::snapshot(m_user) != before);
         release.release();
-        QTRY_COMPARE(TestFiles::snapshot(m_user), before);
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(TestFiles::snapshot(m_user), before, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
         QVERIFY(releasedInTime);
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
     }

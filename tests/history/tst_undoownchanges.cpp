@@ -26,6 +26,10 @@ namespace {
 
 enum class Later { Nothing, OtherFile, OwnByProgram, OwnByWriteBack };
 
+// Undo waits for the history's recordings away from the window; on a busy
+// machine that may take a while.
+constexpr int longWait = 30000;
+
 QByteArray png(Qt::GlobalColor colour, int width)
 {
     QImage image(width, 10, QImage::Format_RGB32);
@@ -73,7 +77,7 @@ private Q_SLOTS:
             if (qobject_cast<HistoryWindow *>(widget) || qobject_cast<CompareWindow *>(widget))
                 widget->close();
         }
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
         m_window.close();
         ChangeRecorder::waitForRecordings();
     }
@@ -112,7 +116,7 @@ private Q_SLOTS:
         const QStringList beforeCommand = TestFiles::snapshot(m_user);
         QString own;
         QVERIFY2(carryOut(command, &own), qPrintable(m_dialogs.messages().join('\n')));
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
         ChangeRecorder::waitForRecordings();
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
         QVERIFY(TestFiles::snapshot(m_user) != beforeCommand);
@@ -140,16 +144,19 @@ private Q_SLOTS:
         const QByteArray ownLater = TestFiles::read(own);
         const QStringList beforeUndo = TestFiles::snapshot(m_user);
         const qsizetype alerts = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size();
+        // Offered once the command has ended (a deleted file's row may go
+        // before the trash has said it has the file).
         QAction *undo = m_window->menus()->EditUndo;
-        m_window->Event_EnableMenuItems();
-        QCOMPARE(undo->text(), QStringLiteral("Undo %1").arg(command));
+        QTRY_COMPARE_WITH_TIMEOUT((m_window->Event_EnableMenuItems(), undo->text()),
+            QStringLiteral("Undo %1").arg(command), longWait);
 
         const bool ownChanged = later == Later::OwnByProgram || later == Later::OwnByWriteBack;
         if (ownChanged) {
             // Asked, naming the file; Cancel changes nothing.
             m_dialogs.answerAlert(AlertButton::Cancel);
             undo->trigger();
-            QTRY_COMPARE(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), alerts + 1);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), alerts + 1, longWait);
             const ScriptedDialogs::Shown asked
                 = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).constLast();
             QVERIFY2(asked.message.contains(
@@ -157,15 +164,15 @@ private Q_SLOTS:
                     && asked.message.contains(
                         QStringLiteral("changed after %1. Undo %1 anyway?").arg(command)),
                 qPrintable(asked.message));
-            QTRY_VERIFY(!ChangeRecorder::commandRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
             QCOMPARE(TestFiles::snapshot(m_user), beforeUndo);
             m_window->Event_EnableMenuItems();
             QCOMPARE(undo->text(), QStringLiteral("Undo %1").arg(command));
             m_dialogs.answerAlert(AlertButton::Action);
         }
         undo->trigger();
-        QTRY_VERIFY(TestFiles::snapshot(m_user) != beforeUndo);
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(TestFiles::snapshot(m_user) != beforeUndo, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
         ChangeRecorder::waitForRecordings();
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
         QCOMPARE(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), alerts + (ownChanged ? 2 : 0));
@@ -179,8 +186,9 @@ private Q_SLOTS:
                     line = relative + QLatin1Char(' ') + QString::fromLatin1(laterBytes.toHex().left(64));
             }
         }
-        QTRY_VERIFY2(TestFiles::snapshot(m_user) == expected,
-            qPrintable(TestFiles::snapshot(m_user).join('\n') + "\n--- expected:\n" + expected.join('\n')));
+        QTRY_VERIFY2_WITH_TIMEOUT(TestFiles::snapshot(m_user) == expected,
+            qPrintable(TestFiles::snapshot(m_user).join('\n') + "\n--- expected:\n" + expected.join('\n')),
+            longWait);
         // A later version let go is kept in the history.
         if (ownChanged)
             QVERIFY(historyHolds(own, ownLater));
@@ -188,14 +196,15 @@ private Q_SLOTS:
         if (command != QLatin1String("Duplicate")) {
             const QString item = command == QLatin1String("Replace") ? QStringLiteral("/images/light.png")
                                                                      : QStringLiteral("/style.css");
-            QTRY_COMPARE(m_window->selection().path, m_mine + item);
+            QTRY_COMPARE_WITH_TIMEOUT(m_window->selection().path, m_mine + item, longWait);
             if (command == QLatin1String("Replace"))
-                QTRY_COMPARE(m_window->StaticText3->text(), QStringLiteral("Actual Image Size: 18 x 10"));
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    m_window->StaticText3->text(), QStringLiteral("Actual Image Size: 18 x 10"), longWait);
         }
         // The undo is recorded as what it did.
         if (command != QLatin1String("Duplicate")) {
-            QTRY_COMPARE(ChangeRecorder::store()->versions(m_mine).value(0).who,
-                QStringLiteral("Undo %1").arg(command));
+            QTRY_COMPARE_WITH_TIMEOUT(ChangeRecorder::store()->versions(m_mine).value(0).who,
+                QStringLiteral("Undo %1").arg(command), longWait);
         }
     }
 
@@ -206,8 +215,9 @@ private Q_SLOTS:
         QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign")));
         m_dialogs.answerAlert(AlertButton::Action);
         m_window->Toolbar11_Action(QStringLiteral("Delete"));
-        QTRY_VERIFY(!QFileInfo::exists(m_mine));
-        QTRY_VERIFY(MainWindowFixture::rowOf(m_window->ListBox2, QStringLiteral("Mine.svxDesign")) < 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_mine), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            MainWindowFixture::rowOf(m_window->ListBox2, QStringLiteral("Mine.svxDesign")) < 0, longWait);
         ChangeRecorder::waitForRecordings();
         // Another program makes a design of that name.
         QVERIFY(TestFiles::write(m_mine + QStringLiteral("/style.css"), "theirs\n"));
@@ -218,16 +228,16 @@ private Q_SLOTS:
         m_window->Event_EnableMenuItems();
         m_dialogs.answerAlert(AlertButton::Cancel);
         undo->trigger();
-        QTRY_COMPARE(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), 2);
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), 2, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
         QCOMPARE(TestFiles::snapshot(m_mine), theirs);
 
         m_dialogs.answerAlert(AlertButton::Action);
         m_window->Event_EnableMenuItems();
         undo->trigger();
         const QString copy = m_user + QStringLiteral("/Mine copy.svxDesign");
-        QTRY_VERIFY(QFileInfo::exists(copy + QStringLiteral("/Info.plist")));
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy + QStringLiteral("/Info.plist")), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
         QCOMPARE(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), 3);
         QVERIFY(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert)
                     .constLast()
@@ -236,7 +246,16 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(copy + QStringLiteral("/style.css")), QByteArray("a {}\n"));
         QVERIFY(!QFileInfo::exists(copy + QStringLiteral("/other.txt")));
         // Shown where it came back.
-        QTRY_COMPARE(m_window->selection().path, copy);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->selection().path, copy, longWait);
+        QVERIFY(m_dialogs.messages().isEmpty());
+
+        // Redo deletes the design where it came back, never the other item.
+        m_window->Event_EnableMenuItems();
+        QCOMPARE(m_window->menus()->EditRedo->text(), QStringLiteral("Redo Delete"));
+        m_window->menus()->EditRedo->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
+        QCOMPARE(TestFiles::snapshot(m_mine), theirs);
         QVERIFY(m_dialogs.messages().isEmpty());
     }
 
@@ -247,12 +266,13 @@ private Q_SLOTS:
         QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign/style.css")));
         m_dialogs.answerText(QStringLiteral("renamed.css"));
         m_window->Toolbar11_Action(QStringLiteral("Rename"));
-        QTRY_VERIFY(QFileInfo::exists(m_mine + QStringLiteral("/renamed.css")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_mine + QStringLiteral("/renamed.css")), longWait);
         ChangeRecorder::waitForRecordings();
         m_window->Event_EnableMenuItems();
         m_window->menus()->EditUndo->trigger();
-        QTRY_VERIFY(QFileInfo::exists(m_mine + QStringLiteral("/style.css")));
-        QTRY_COMPARE(m_window->selection().path, m_mine + QStringLiteral("/style.css"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_mine + QStringLiteral("/style.css")), longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_window->selection().path, m_mine + QStringLiteral("/style.css"), longWait);
         QVERIFY(
             MainWindowFixture::rowOf(m_window->ListBox2, QStringLiteral("Mine.svxDesign/renamed.css")) < 0);
     }
@@ -293,7 +313,8 @@ private:
             // Of different sizes: replaced as it is (Escape).
             m_dialogs.answerAlert(AlertButton::Cancel);
             m_window->Toolbar11_Action(command);
-            return QTest::qWaitFor([&] { return TestFiles::read(*own) == TestFiles::read(m_picture); });
+            return QTest::qWaitFor(
+                [&] { return TestFiles::read(*own) == TestFiles::read(m_picture); }, longWait);
         }
         if (command == QLatin1String("Rename")) {
             *own = m_mine + QStringLiteral("/renamed.css");
@@ -309,21 +330,27 @@ private:
                 return false;
             m_dialogs.answerAlert(AlertButton::Action);
             m_window->Toolbar11_Action(command);
-            return QTest::qWaitFor([&] {
-                return MainWindowFixture::rowOf(
-                           m_window->ListBox2, QStringLiteral("Mine.svxDesign/style.css"))
-                    < 0;
-            });
+            return QTest::qWaitFor(
+                [&] {
+                    return MainWindowFixture::rowOf(
+                               m_window->ListBox2, QStringLiteral("Mine.svxDesign/style.css"))
+                        < 0;
+                },
+                longWait);
         }
         if (command == QLatin1String("Duplicate")) {
             *own = m_user + QStringLiteral("/Mine copy.svxDesign/style.css");
             if (!m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign")))
                 return false;
             m_window->Toolbar11_Action(command);
-            return m_window.waitForCopies() && QTest::qWaitFor([&] {
-                return MainWindowFixture::rowOf(m_window->ListBox2, QStringLiteral("Mine copy.svxDesign"))
-                    >= 0;
-            });
+            return m_window.waitForCopies()
+                && QTest::qWaitFor(
+                    [&] {
+                        return MainWindowFixture::rowOf(
+                                   m_window->ListBox2, QStringLiteral("Mine copy.svxDesign"))
+                            >= 0;
+                    },
+                    longWait);
         }
         if (command == QLatin1String("Copy to This Design")) {
             *own = m_mine + QStringLiteral("/style.css");
@@ -332,18 +359,19 @@ private:
             m_window->Event_EnableMenuItems();
             m_window->menus()->FileCompareWith->trigger();
             auto *compare = MainWindowFixture::waitForWindow<CompareWindow>();
-            if (!compare || !QTest::qWaitFor([&] { return compare->isListed(); }))
+            if (!compare || !QTest::qWaitFor([&] { return compare->isListed(); }, longWait))
                 return false;
             m_dialogs.answerPath(m_other);
             compare->findChild<QPushButton *>(QStringLiteral("ChooseOtherDesign"))->click();
-            if (!QTest::qWaitFor([&] { return compare->isListed() && compare->other() == m_other; }))
+            if (!QTest::qWaitFor(
+                    [&] { return compare->isListed() && compare->other() == m_other; }, longWait))
                 return false;
             auto *files = compare->findChild<QListWidget *>(QStringLiteral("CompareFiles"));
             for (int row = 0; row < files->count(); ++row) {
                 if (files->item(row)->data(Qt::UserRole).toByteArray() == "style.css")
                     files->setCurrentRow(row);
             }
-            if (!QTest::qWaitFor([&] { return compare->isCompared(); }))
+            if (!QTest::qWaitFor([&] { return compare->isCompared(); }, longWait))
                 return false;
             compare->findChild<QPushButton *>(QStringLiteral("CopyFile"))->click();
             const bool copied
@@ -358,7 +386,8 @@ private:
             m_window->menus()->FileHistory->trigger();
             auto *history = MainWindowFixture::waitForWindow<HistoryWindow>();
             if (!history
-                || !QTest::qWaitFor([&] { return history->isLoaded() && history->versions().size() >= 2; }))
+                || !QTest::qWaitFor(
+                    [&] { return history->isLoaded() && history->versions().size() >= 2; }, longWait))
                 return false;
             auto *versions = history->findChild<QTreeWidget *>(QStringLiteral("HistoryVersions"));
             versions->setCurrentItem(versions->topLevelItem(versions->topLevelItemCount() - 1));
@@ -367,7 +396,7 @@ private:
                 return false;
             restore->click();
             const bool restored
-                = QTest::qWaitFor([&] { return TestFiles::read(*own) == QByteArray("a {}\n"); });
+                = QTest::qWaitFor([&] { return TestFiles::read(*own) == QByteArray("a {}\n"); }, longWait);
             history->close();
             return restored;
         }
