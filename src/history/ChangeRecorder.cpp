@@ -252,7 +252,7 @@ quint64 recordAfter(
 QByteArray recordNow(const QString &path, QString *error)
 {
     const QString design = designHolding(path);
-    if (design.isEmpty())
+    if (design.isEmpty() || !recorder().enabled)
         return {};
     const HistoryStore::Result result = currentStore()->record(design, anotherProgram());
     if (!result.ok) {

@@ -63,7 +63,7 @@ Recorded recorded(quint64 ticket);
 void recordAs(const QString &path, const QString &command);
 // Records the design holding path as it is now, at once, as another
 // program's when it changed since its last version; its newest version, or
-// empty when it cannot be recorded (with error).
+// empty when it cannot be recorded (with error) or history is off.
 QByteArray recordNow(const QString &path, QString *error);
 // A design was renamed or moved from from to to: its history goes with it.
 void moved(const QString &from, const QString &to);
