@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "app/Globals.h"
 #include "designs/FileLister.h"
+#include "history/ChangeRecorder.h"
 #include "mainwindow/Window1.h"
 #include "operations/DesignOperations.h"
 #include "platform/Paths.h"
@@ -43,6 +44,9 @@ private Q_SLOTS:
     {
         m_window.close();
         Globals::theBox = nullptr;
+        // A copy's history is recorded in the background: the next test's
+        // copy of the same name must not meet the recording of this one.
+        ChangeRecorder::waitForRecordings();
     }
 
     void duplicate_data()
@@ -129,9 +133,9 @@ private Q_SLOTS:
         QVERIFY(m_window.waitForCopies());
         const QString copy = m_user + "/Blue copy.svxDesign";
         QVERIFY(QFileInfo(copy + "/Info.plist").isSymLink());
-        QCOMPARE(m_dialogs.messages(),
-            QStringList { "The Info.plist file “" + QDir::toNativeSeparators(copy + "/Info.plist")
-                + "” was not changed: it is not a regular file." });
+        const QStringList expected { "The Info.plist file “" + QDir::toNativeSeparators(copy + "/Info.plist")
+            + "” was not changed: it is not a regular file." };
+        QVERIFY2(m_dialogs.messages() == expected, qPrintable(m_dialogs.messages().join('\n')));
         QCOMPARE(QDir(m_user).entryList(QDir::AllEntries | QDir::Hidden).filter("kestrelbox-partial"),
             QStringList());
     }
