@@ -10,8 +10,8 @@
 //   its thread (target 1 s).
 // Prints each figure and ratio.
 
-#include "history/ChangeRecorder.h"
 #include "history/ChangeScope.h"
+#include "history/DesignHistory.h"
 #include "history/HistoryStore.h"
 #include "historyview/Comparison.h"
 #include "operations/rules/TreeCopy.h"
@@ -73,7 +73,7 @@ struct WriteBacks {
 // Each write-back as the window makes it, timed on its thread; the
 // recording it leaves to the background is timed apart, before the next
 // write-back (a designer does not write back twenty times a second).
-WriteBacks writeBacks(const QString &sheet, bool history)
+WriteBacks writeBacks(DesignHistory &designs, const QString &sheet, bool history)
 {
     WriteBacks total;
     for (int round = 0; round < writes; ++round) {
@@ -81,7 +81,7 @@ WriteBacks writeBacks(const QString &sheet, bool history)
         timer.start();
         std::optional<ChangeScope> scope;
         if (history) {
-            scope.emplace(QStringLiteral("Text Edit"), ChangeScope::Undo::NotOffered);
+            scope.emplace(designs, QStringLiteral("Text Edit"), ChangeScope::Undo::NotOffered);
             scope->keep(sheet);
         }
         writeFileAtomically(sheet, styleSheet(round + (history ? 1000 : 0)));
@@ -89,7 +89,7 @@ WriteBacks writeBacks(const QString &sheet, bool history)
             scope->commit(sheet, sheet);
         total.window += double(timer.nsecsElapsed()) / 1e6;
         timer.restart();
-        ChangeRecorder::waitForRecordings();
+        designs.recorder().waitForRecordings();
         total.recording += double(timer.nsecsElapsed()) / 1e6;
     }
     total.window /= writes;
@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     const QString store = folder.filePath(QStringLiteral("history"));
     std::printf("Making a design of 3,000 files and 200 MiB…\n");
     makeDesign(design);
-    ChangeRecorder::useStoreFolder(store);
+    DesignHistory history(store);
 
     // Recording a duplicate's first version, against the copy: of a design
     // with no history yet (every file read and stored), then of one whose
@@ -132,7 +132,7 @@ int main(int argc, char **argv)
         const double copyMs = double(timer.nsecsElapsed()) / 1e6;
         timer.restart();
         const HistoryStore::Result copied
-            = ChangeRecorder::store()->recordCopy(design, copy, QStringLiteral("Duplicate"));
+            = history.recorder().store()->recordCopy(design, copy, QStringLiteral("Duplicate"));
         const double recordMs = double(timer.nsecsElapsed()) / 1e6;
         std::printf(
             "duplicate of a design %s: copy %.0f ms, first version %.0f ms, extra %.2f× (target ≤ 0.5)%s\n",
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     };
     if (wanted("duplicate"))
         duplicate(QStringLiteral("Big copy.svxDesign"), "without history");
-    ChangeRecorder::store()->record(design, QStringLiteral("First"));
+    history.recorder().store()->record(design, QStringLiteral("First"));
     if (wanted("duplicate"))
         duplicate(QStringLiteral("Big copy 2.svxDesign"), "with its history");
 
@@ -151,8 +151,8 @@ int main(int argc, char **argv)
         WriteBacks off;
         WriteBacks on;
         for (int pass = 0; pass < 3; ++pass) {
-            const WriteBacks offPass = writeBacks(sheet, false);
-            const WriteBacks onPass = writeBacks(sheet, true);
+            const WriteBacks offPass = writeBacks(history, sheet, false);
+            const WriteBacks onPass = writeBacks(history, sheet, true);
             off.window += offPass.window / 3;
             on.window += onPass.window / 3;
             on.recording += onPass.recording / 3;

@@ -2,7 +2,9 @@
 
 #include "app/aboutWindow.h"
 #include "designs/HostLocation.h"
+#include "history/DesignHistory.h"
 #include "history/HistorySettingsFile.h"
+#include "history/rules/StoreLocation.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "platform/AfterFirstPaint.h"
@@ -20,6 +22,7 @@
 
 App::App(QObject *parent)
     : QObject(parent)
+    , m_history(std::make_unique<DesignHistory>(StoreLocation::historyFolder()))
 {
     // Making the menu bar loads Qt's picture format plugins (for the style's
     // own icons); the pictures the window shows are decoded on another thread
@@ -49,11 +52,11 @@ void App::Event_Open()
 {
     Globals::aFolder = Paths::applicationsFolder();
     getPreferences();
-    HistorySettingsFile::apply(HistorySettingsFile::load());
+    HistorySettingsFile::apply(HistorySettingsFile::load(), m_history->recorder());
     getSVLocation();
     getStoredApps();
 
-    m_mainWindow = new Window1(m_menuBar);
+    m_mainWindow = new Window1(m_menuBar, *m_history);
     m_mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     // The desktop's default editors are looked up once the window is on screen.
     afterFirstPaint(m_mainWindow, &getDefaultApps);

@@ -5,15 +5,19 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 #include "app/aboutWindow.h"
 #include "mainwindow/Window1.h"
 #include "prefs/prefsWindow.h"
 
+class DesignHistory;
 class MenuBar1;
 
 // Drives launch and exit: loads the preferences, finds the host application,
 // resolves the editor applications, shows the main window, and writes the
-// preferences back when the program ends.
+// preferences back when the program ends. Owns the designs' history, which
+// the windows record into; ending the App waits for its recordings.
 class App : public QObject
 {
     Q_OBJECT
@@ -24,6 +28,7 @@ public:
 
     MenuBar1 *menuBar() const { return m_menuBar; }
     Window1 *mainWindow() const { return m_mainWindow; }
+    DesignHistory &history() const { return *m_history; }
 
     // The paths to show once the main window is open (absolute file system
     // bytes, the last that can be shown wins); none by default.
@@ -49,6 +54,8 @@ Q_SIGNALS:
     void preferencesSaved();
 
 private:
+    // Made first and gone last: every window records into it.
+    std::unique_ptr<DesignHistory> m_history;
     MenuBar1 *m_menuBar = nullptr; // owned by the main window once it is shown
     QPointer<Window1> m_mainWindow;
     QPointer<aboutWindow> m_aboutWindow;

@@ -2,7 +2,7 @@
 
 #include "comparison/CopyToDesign.h"
 #include "comparison/DesignComparer.h"
-#include "history/ChangeRecorder.h"
+#include "history/DesignHistory.h"
 #include "historyview/Comparison.h"
 #include "historyview/SideBySideView.h"
 #include "platform/Dialogs.h"
@@ -50,7 +50,7 @@ QString designName(const QString &design)
 
 } // namespace
 
-CompareWindow *CompareWindow::open(const QString &path, QWidget *parent)
+CompareWindow *CompareWindow::open(DesignHistory &history, const QString &path, QWidget *parent)
 {
     const QString design = ChangeRecorder::designHolding(path);
     if (design.isEmpty()) {
@@ -58,21 +58,23 @@ CompareWindow *CompareWindow::open(const QString &path, QWidget *parent)
                               .arg(QFileInfo(path).fileName()));
         return nullptr;
     }
-    auto *window = new CompareWindow(design, QString(), parent);
+    auto *window = new CompareWindow(history, design, QString(), parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;
 }
 
-CompareWindow::CompareWindow(const QString &design, const QString &other, QWidget *parent)
+CompareWindow::CompareWindow(
+    DesignHistory &history, const QString &design, const QString &other, QWidget *parent)
     : QDialog(parent)
+    , m_history(history)
     , m_design(design)
 {
     setObjectName(QStringLiteral("CompareWindow"));
     setWindowTitle(tr("Compare “%1”").arg(designName(design)));
     resize(900, 600);
 
-    m_comparer = new DesignComparer(this);
+    m_comparer = new DesignComparer(history.recorder(), this);
     connect(m_comparer, &DesignComparer::listed, this,
         [this](const QString &, const QString &found, const QList<Difference> &differences) {
             showDifferences(found, differences);
@@ -244,7 +246,7 @@ void CompareWindow::copyFile()
         return;
     const QByteArray file = m_differences[index].path;
     QString error;
-    const bool ok = CopyToDesign::copyFile(m_design, m_other, file, &error);
+    const bool ok = CopyToDesign::copyFile(m_history, m_design, m_other, file, &error);
     afterCopy(file, ok, error);
 }
 
@@ -256,7 +258,8 @@ void CompareWindow::copyBlock()
         return;
     const QByteArray file = m_differences[index].path;
     QString error;
-    const bool ok = CopyToDesign::copyBlock(m_design, m_other, file, m_blocks[size_t(block)], &error);
+    const bool ok
+        = CopyToDesign::copyBlock(m_history, m_design, m_other, file, m_blocks[size_t(block)], &error);
     afterCopy(file, ok, error);
 }
 

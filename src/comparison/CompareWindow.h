@@ -11,6 +11,7 @@
 #include <vector>
 
 class DesignComparer;
+class DesignHistory;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -27,11 +28,12 @@ class CompareWindow : public QDialog
 
 public:
     // Compares the design holding path (a design folder or an item inside
-    // one). Says so and opens nothing when path is in no design.
-    static CompareWindow *open(const QString &path, QWidget *parent);
+    // one); its copies are recorded in history. Says so and opens nothing
+    // when path is in no design.
+    static CompareWindow *open(DesignHistory &history, const QString &path, QWidget *parent);
 
     // other empty: the design design came from.
-    CompareWindow(const QString &design, const QString &other, QWidget *parent);
+    CompareWindow(DesignHistory &history, const QString &design, const QString &other, QWidget *parent);
 
     QString design() const { return m_design; }
     // The design compared with, once listed; empty when none was found.
@@ -59,6 +61,7 @@ private:
     void afterCopy(const QByteArray &file, bool ok, const QString &error);
     int selectedIndex() const;
 
+    DesignHistory &m_history;
     QString m_design;
     QString m_other;
     QList<DesignDifferences::Difference> m_differences;

@@ -1,7 +1,6 @@
 #include "comparison/CopyToDesign.h"
 
 #include "comparison/rules/BlockCopy.h"
-#include "history/ChangeRecorder.h"
 #include "history/ChangeScope.h"
 #include "historyview/Comparison.h"
 #include "platform/rules/AtomicFile.h"
@@ -76,10 +75,9 @@ bool writeLink(const QByteArray &path, const QByteArray &target, QString *error)
 }
 
 // Runs write as the command, recorded before and after.
-bool recorded(const QString &path, const std::function<bool()> &write)
+bool recorded(DesignHistory &history, const QString &path, const std::function<bool()> &write)
 {
-    const QString command = CopyToDesign::command();
-    ChangeScope scope(command);
+    ChangeScope scope(history, CopyToDesign::command());
     scope.keep(path);
     if (!write())
         return false;
@@ -109,7 +107,8 @@ QString command()
     return tr("Copy to This Design");
 }
 
-bool copyFile(const QString &design, const QString &other, const QByteArray &file, QString *error)
+bool copyFile(DesignHistory &history, const QString &design, const QString &other, const QByteArray &file,
+    QString *error)
 {
     if (!checked(design, other, file, error))
         return false;
@@ -128,13 +127,13 @@ bool copyFile(const QString &design, const QString &other, const QByteArray &fil
     }
     const bool link = S_ISLNK(status.st_mode);
     const int modeBits = int(status.st_mode & 07777);
-    return recorded(QFile::decodeName(target), [&] {
+    return recorded(history, QFile::decodeName(target), [&] {
         return link ? writeLink(target, *bytes, error)
                     : writeFileAtomically(QFile::decodeName(target), *bytes, error, modeBits);
     });
 }
 
-bool copyBlock(const QString &design, const QString &other, const QByteArray &file,
+bool copyBlock(DesignHistory &history, const QString &design, const QString &other, const QByteArray &file,
     const LineDiff::Block &block, QString *error)
 {
     if (!checked(design, other, file, error))
@@ -161,7 +160,7 @@ bool copyBlock(const QString &design, const QString &other, const QByteArray &fi
     }
     const QByteArray bytes = BlockCopy::copyBlock(*theirs, *mine, block);
     const int modeBits = int(status.st_mode & 07777);
-    return recorded(QFile::decodeName(target),
+    return recorded(history, QFile::decodeName(target),
         [&] { return writeFileAtomically(QFile::decodeName(target), bytes, error, modeBits); });
 }
 

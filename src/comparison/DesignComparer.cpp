@@ -10,8 +10,9 @@
 #include <QPointer>
 #include <QThreadPool>
 
-DesignComparer::DesignComparer(QObject *parent)
+DesignComparer::DesignComparer(ChangeRecorder &recorder, QObject *parent)
     : QObject(parent)
+    , m_recorder(recorder)
 { }
 
 DesignComparer::~DesignComparer()
@@ -28,10 +29,11 @@ void DesignComparer::start(const QString &design, const QString &other)
     m_wanted = wanted;
     const QPointer<DesignComparer> self(this);
     const QString installed = other.isEmpty() ? installedFolder() : QString();
-    QThreadPool::globalInstance()->start([self, wanted, design, given = other, installed] {
+    const std::shared_ptr<const HistoryStore> store = m_recorder.store();
+    QThreadPool::globalInstance()->start([self, wanted, store, design, given = other, installed] {
         // The store is read here, away from the window.
         const QString other = given.isEmpty()
-            ? DesignDifferences::defaultOther(design, ChangeRecorder::store()->origin(design), installed)
+            ? DesignDifferences::defaultOther(design, store->origin(design), installed)
             : given;
         const QList<DesignDifferences::Difference> list = other.isEmpty()
             ? QList<DesignDifferences::Difference>()

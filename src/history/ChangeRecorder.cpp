@@ -4,7 +4,6 @@
 #include "history/PinnedFile.h"
 #include "history/SerialWorker.h"
 #include "history/SnapshotIndex.h"
-#include "history/rules/StoreLocation.h"
 #include "platform/Dialogs.h"
 #include "platform/rules/ItemNames.h"
 
@@ -19,112 +18,95 @@
 #include <atomic>
 #include <memory>
 
-namespace {
-
-struct Recorder {
-    QMutex mutex; // guards store and notice
-    std::shared_ptr<HistoryStore> store = std::make_shared<HistoryStore>(StoreLocation::historyFolder());
+struct ChangeRecorder::State {
+    mutable QMutex mutex; // guards store, notice, recorded and nextTicket
+    std::shared_ptr<HistoryStore> store;
     std::function<void(const QString &)> notice;
     std::atomic<bool> enabled { true };
     std::atomic<bool> failureSaid { false };
     // What each command's recording found, once it is done.
-    QHash<quint64, ChangeRecorder::Recorded> recorded;
+    QHash<quint64, Recorded> recorded;
     quint64 nextTicket = 0;
+    // The commands given and not finished: shared with what finishes them on
+    // the window's thread, which may come after the recorder has gone.
+    std::shared_ptr<std::atomic<int>> commandsRunning = std::make_shared<std::atomic<int>>(0);
     // One worker: recordings happen in the order they were asked for.
     SerialWorker pool;
     // Another for commands, which wait for the recordings.
     SerialWorker commands;
-    std::atomic<int> commandsRunning { 0 };
+
+    std::shared_ptr<HistoryStore> currentStore() const
+    {
+        const QMutexLocker guard(&mutex);
+        return store;
+    }
+
+    void sayFailure(const QString &design, const QString &error)
+    {
+        // A design that went while it was being recorded has nothing left to
+        // keep: its history holds it as it was last recorded.
+        if (!QFileInfo(design).isDir())
+            return;
+        if (failureSaid.exchange(true))
+            return;
+        const QString text = QCoreApplication::translate("ChangeRecorder",
+            "Kestrelbox could not keep the history of “%1”, so earlier versions of its files may be missing: "
+            "%2. "
+            "Your change was made as usual. This is not said again until Kestrelbox starts again.")
+                                 .arg(QFileInfo(design).fileName(), error);
+        std::function<void(const QString &)> said;
+        {
+            const QMutexLocker guard(&mutex);
+            said = notice;
+        }
+        if (said) {
+            said(text);
+            return;
+        }
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [text] { dialogs().message(text); }, Qt::QueuedConnection);
+    }
+
+    HistoryStore::Result recordDesign(const QString &design, const QString &who)
+    {
+        const HistoryStore::Result result = currentStore()->record(design, who);
+        if (!result.ok)
+            sayFailure(design, result.error);
+        return result;
+    }
+
+    quint64 newTicket()
+    {
+        const QMutexLocker guard(&mutex);
+        return ++nextTicket;
+    }
+
+    void setRecorded(quint64 ticket, const Recorded &found)
+    {
+        const QMutexLocker guard(&mutex);
+        recorded.insert(ticket, found);
+    }
 };
 
-Recorder &recorder()
+ChangeRecorder::ChangeRecorder(const QString &storeFolder)
+    : d(std::make_unique<State>())
 {
-    // Never destroyed: recordings may end while the program ends.
-    static Recorder *instance = [] {
-        auto *made = new Recorder;
-        if (QCoreApplication::instance())
-            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                [] { ChangeRecorder::waitForRecordings(); });
-        // A program that never runs its event loop to the end (a test, a
-        // command-line run) still lets its recordings finish before the
-        // application and what they use go away.
-        qAddPostRoutine([] { ChangeRecorder::waitForCommands(); });
-        return made;
-    }();
-    return *instance;
+    d->store = std::make_shared<HistoryStore>(storeFolder);
 }
 
-std::shared_ptr<HistoryStore> currentStore()
+ChangeRecorder::~ChangeRecorder()
 {
-    Recorder &state = recorder();
-    const QMutexLocker guard(&state.mutex);
-    return state.store;
+    // The jobs use the state: none may outlive it.
+    waitForCommands();
 }
 
-void sayFailure(const QString &design, const QString &error)
-{
-    // A design that went while it was being recorded has nothing left to
-    // keep: its history holds it as it was last recorded.
-    if (!QFileInfo(design).isDir())
-        return;
-    Recorder &state = recorder();
-    if (state.failureSaid.exchange(true))
-        return;
-    const QString text = QCoreApplication::translate("ChangeRecorder",
-        "Kestrelbox could not keep the history of “%1”, so earlier versions of its files may be missing: %2. "
-        "Your change was made as usual. This is not said again until Kestrelbox starts again.")
-                             .arg(QFileInfo(design).fileName(), error);
-    std::function<void(const QString &)> notice;
-    {
-        const QMutexLocker guard(&state.mutex);
-        notice = state.notice;
-    }
-    if (notice) {
-        notice(text);
-        return;
-    }
-    if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [text] { dialogs().message(text); }, Qt::QueuedConnection);
-}
-
-HistoryStore::Result recordDesign(const QString &design, const QString &who)
-{
-    const HistoryStore::Result result = currentStore()->record(design, who);
-    if (!result.ok)
-        sayFailure(design, result.error);
-    return result;
-}
-
-quint64 newTicket()
-{
-    Recorder &state = recorder();
-    const QMutexLocker guard(&state.mutex);
-    return ++state.nextTicket;
-}
-
-void setRecorded(quint64 ticket, const ChangeRecorder::Recorded &found)
-{
-    Recorder &state = recorder();
-    const QMutexLocker guard(&state.mutex);
-    state.recorded.insert(ticket, found);
-}
-
-void inBackground(std::function<void()> work)
-{
-    recorder().pool.start(std::move(work));
-}
-
-} // namespace
-
-namespace ChangeRecorder {
-
-QString anotherProgram()
+QString ChangeRecorder::anotherProgram()
 {
     return QCoreApplication::translate("ChangeRecorder", "another program");
 }
 
-QString designHolding(const QString &path)
+QString ChangeRecorder::designHolding(const QString &path)
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return {};
@@ -136,11 +118,11 @@ QString designHolding(const QString &path)
     return {};
 }
 
-Kept keep(const QString &path)
+ChangeRecorder::Kept ChangeRecorder::keep(const QString &path)
 {
     Kept kept;
     const QString design = designHolding(path);
-    if (design.isEmpty() || !recorder().enabled || !QFileInfo(design).isDir())
+    if (design.isEmpty() || !d->enabled || !QFileInfo(design).isDir())
         return kept;
     kept.design = design;
     // A file about to be replaced is kept open, and recorded as it was with
@@ -159,27 +141,29 @@ Kept keep(const QString &path)
     // What is there now was made by whoever changed it last; this program
     // records its own changes as it makes them, so anything new is another
     // program's.
-    const HistoryStore::Result result = recordDesign(design, anotherProgram());
-    kept.before = result.ok ? currentStore()->newestVersion(design) : QByteArray();
+    const HistoryStore::Result result = d->recordDesign(design, anotherProgram());
+    kept.before = result.ok ? d->currentStore()->newestVersion(design) : QByteArray();
     return kept;
 }
 
-void keepThen(const QString &path, QObject *context, const std::function<void(const Kept &)> &then)
+void ChangeRecorder::keepThen(
+    const QString &path, QObject *context, const std::function<void(const Kept &)> &then)
 {
     const QString design = designHolding(path);
     const QFileInfo item(path);
-    if (design.isEmpty() || !recorder().enabled || !QFileInfo(design).isDir()
+    if (design.isEmpty() || !d->enabled || !QFileInfo(design).isDir()
         || (item.isFile() && !item.isSymLink())) {
         then(keep(path));
         return;
     }
     // Reading a whole design may take a while: the window goes on meanwhile.
     const QPointer<QObject> guard(context);
-    inBackground([design, guard, then] {
+    State *state = d.get();
+    d->pool.start([state, design, guard, then] {
         Kept kept;
         kept.design = design;
-        if (recordDesign(design, anotherProgram()).ok)
-            kept.before = currentStore()->newestVersion(design);
+        if (state->recordDesign(design, anotherProgram()).ok)
+            kept.before = state->currentStore()->newestVersion(design);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard, then, kept] {
@@ -190,21 +174,20 @@ void keepThen(const QString &path, QObject *context, const std::function<void(co
     });
 }
 
-Recorded recorded(quint64 ticket)
+ChangeRecorder::Recorded ChangeRecorder::recorded(quint64 ticket)
 {
     waitForRecordings();
-    Recorder &state = recorder();
-    const QMutexLocker guard(&state.mutex);
-    return state.recorded.value(ticket);
+    const QMutexLocker guard(&d->mutex);
+    return d->recorded.value(ticket);
 }
 
-quint64 recordAfter(
+quint64 ChangeRecorder::recordAfter(
     const QString &path, const Kept &kept, const QString &command, const QStringList &alsoMade)
 {
     const QString design = designHolding(path);
-    if (design.isEmpty() || !recorder().enabled)
+    if (design.isEmpty() || !d->enabled)
         return 0;
-    const quint64 ticket = newTicket();
+    const quint64 ticket = d->newTicket();
     // A file the command made under a new name (a renamed file) was not
     // part of the state before it.
     const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -224,177 +207,173 @@ quint64 recordAfter(
     }
     const QList<std::shared_ptr<const PinnedFile>> pinned = kept.pinned;
     const QByteArray keptBefore = kept.before;
-    inBackground([design, command, pinned, keptBefore, ticket, made, others] {
+    State *state = d.get();
+    d->pool.start([state, design, command, pinned, keptBefore, ticket, made, others] {
         Recorded found;
         found.before = keptBefore;
         if (!QFileInfo(design).isDir()) {
             // Gone with the command (a design deleted whole).
             found.ok = !keptBefore.isEmpty();
-            setRecorded(ticket, found);
+            state->setRecorded(ticket, found);
             return;
         }
         QByteArray before;
-        const HistoryStore::Result result
-            = currentStore()->recordChange(design, pinned, anotherProgram(), command, made, others, &before);
+        const HistoryStore::Result result = state->currentStore()->recordChange(
+            design, pinned, anotherProgram(), command, made, others, &before);
         if (!result.ok) {
-            sayFailure(design, result.error);
+            state->sayFailure(design, result.error);
         } else {
             found.ok = true;
             if (found.before.isEmpty())
                 found.before = before;
             found.after = result.version;
         }
-        setRecorded(ticket, found);
+        state->setRecorded(ticket, found);
     });
     return ticket;
 }
 
-QByteArray recordNow(const QString &path, QString *error)
+QByteArray ChangeRecorder::recordNow(const QString &path, QString *error)
 {
     const QString design = designHolding(path);
-    if (design.isEmpty() || !recorder().enabled)
+    if (design.isEmpty() || !d->enabled)
         return {};
-    const HistoryStore::Result result = currentStore()->record(design, anotherProgram());
+    const auto store = d->currentStore();
+    const HistoryStore::Result result = store->record(design, anotherProgram());
     if (!result.ok) {
         *error = result.error;
         return {};
     }
-    return currentStore()->newestVersion(design);
+    return store->newestVersion(design);
 }
 
-void recordAs(const QString &path, const QString &command)
+void ChangeRecorder::recordAs(const QString &path, const QString &command)
 {
     const QString design = designHolding(path);
-    if (design.isEmpty() || !recorder().enabled)
+    if (design.isEmpty() || !d->enabled)
         return;
-    inBackground([design, command] {
+    State *state = d.get();
+    d->pool.start([state, design, command] {
         if (QFileInfo(design).isDir())
-            recordDesign(design, command);
+            state->recordDesign(design, command);
     });
 }
 
-void moved(const QString &from, const QString &to)
+void ChangeRecorder::moved(const QString &from, const QString &to)
 {
-    if (!recorder().enabled)
+    if (!d->enabled)
         return;
     // The store follows after the recordings asked for before the move.
-    inBackground([from, to] {
-        const HistoryStore::Result result = currentStore()->moved(from, to);
+    State *state = d.get();
+    d->pool.start([state, from, to] {
+        const HistoryStore::Result result = state->currentStore()->moved(from, to);
         if (!result.ok)
-            sayFailure(to, result.error);
+            state->sayFailure(to, result.error);
     });
 }
 
-quint64 recordCopy(const QString &source, const QString &copy, const QString &command)
+quint64 ChangeRecorder::recordCopy(const QString &source, const QString &copy, const QString &command)
 {
-    if (!recorder().enabled)
+    if (!d->enabled)
         return 0;
-    const quint64 ticket = newTicket();
+    const quint64 ticket = d->newTicket();
     // The copy is finished now; what changes it later is read afresh.
     const timespec copiedBy = HistoryStore::now();
-    inBackground([source, copy, command, copiedBy, ticket] {
+    State *state = d.get();
+    d->pool.start([state, source, copy, command, copiedBy, ticket] {
         Recorded found;
         if (QFileInfo(copy).isDir()) {
-            const HistoryStore::Result result = currentStore()->recordCopy(source, copy, command, copiedBy);
+            const HistoryStore::Result result
+                = state->currentStore()->recordCopy(source, copy, command, copiedBy);
             if (!result.ok)
-                sayFailure(copy, result.error);
+                state->sayFailure(copy, result.error);
             found.ok = result.ok;
             found.after = result.version;
         }
-        setRecorded(ticket, found);
+        state->setRecorded(ticket, found);
     });
     return ticket;
 }
 
-void noticeOutsideChanges(const QString &path)
+void ChangeRecorder::noticeOutsideChanges(const QString &path)
 {
     const QString design = designHolding(path);
-    if (design.isEmpty() || !recorder().enabled)
+    if (design.isEmpty() || !d->enabled)
         return;
-    inBackground([design] {
+    State *state = d.get();
+    d->pool.start([state, design] {
         if (QFileInfo(design).isDir())
-            recordDesign(design, anotherProgram());
+            state->recordDesign(design, anotherProgram());
     });
 }
 
-void afterRecordings(const std::function<void()> &work)
+void ChangeRecorder::afterRecordings(const std::function<void()> &work)
 {
-    inBackground(work);
+    d->pool.start(work);
 }
 
-void waitForRecordings()
+void ChangeRecorder::waitForRecordings()
 {
-    recorder().pool.waitForDone();
+    d->pool.waitForDone();
 }
 
-void runCommand(QObject *context, const std::function<void()> &work, const std::function<void()> &done)
+void ChangeRecorder::runCommand(
+    QObject *context, const std::function<void()> &work, const std::function<void()> &done)
 {
-    Recorder &state = recorder();
-    ++state.commandsRunning;
+    const std::shared_ptr<std::atomic<int>> running = d->commandsRunning;
+    ++*running;
     const QPointer<QObject> guard(context);
-    state.commands.start([guard, work, done] {
+    d->commands.start([running, guard, work, done] {
         work();
-        const auto finish = [guard, done] {
+        const auto finish = [running, guard, done] {
             if (guard)
                 done();
-            --recorder().commandsRunning;
+            --*running;
         };
         if (QCoreApplication::instance())
             QMetaObject::invokeMethod(QCoreApplication::instance(), finish, Qt::QueuedConnection);
         else
-            --recorder().commandsRunning;
+            --*running;
     });
 }
 
-bool commandRunning()
+bool ChangeRecorder::commandRunning() const
 {
-    return recorder().commandsRunning > 0;
+    return *d->commandsRunning > 0;
 }
 
-void waitForCommands()
+void ChangeRecorder::waitForCommands()
 {
-    recorder().commands.waitForDone();
+    d->commands.waitForDone();
     waitForRecordings();
 }
 
-std::shared_ptr<const HistoryStore> store()
+std::shared_ptr<const HistoryStore> ChangeRecorder::store() const
 {
-    return currentStore();
+    return d->currentStore();
 }
 
-void useStoreFolder(const QString &folder)
-{
-    waitForRecordings();
-    Recorder &state = recorder();
-    const QMutexLocker guard(&state.mutex);
-    state.store = std::make_shared<HistoryStore>(folder);
-}
-
-void setSizeLimit(qint64 bytes)
+void ChangeRecorder::setSizeLimit(qint64 bytes)
 {
     // The recordings under way keep the limit they started with.
-    Recorder &state = recorder();
-    const QMutexLocker guard(&state.mutex);
-    auto changed = std::make_shared<HistoryStore>(state.store->folder());
+    const QMutexLocker guard(&d->mutex);
+    auto changed = std::make_shared<HistoryStore>(d->store->folder());
     changed->setSizeLimit(bytes);
-    state.store = changed;
+    d->store = changed;
 }
 
-void setEnabled(bool enabled)
+void ChangeRecorder::setEnabled(bool enabled)
 {
-    recorder().enabled = enabled;
+    d->enabled = enabled;
 }
 
-bool isEnabled()
+bool ChangeRecorder::isEnabled() const
 {
-    return recorder().enabled;
+    return d->enabled;
 }
 
-void setFailureNotice(const std::function<void(const QString &)> &notice)
+void ChangeRecorder::setFailureNotice(const std::function<void(const QString &)> &notice)
 {
-    Recorder &state = recorder();
-    const QMutexLocker guard(&state.mutex);
-    state.notice = notice;
+    const QMutexLocker guard(&d->mutex);
+    d->notice = notice;
 }
-
-} // namespace ChangeRecorder

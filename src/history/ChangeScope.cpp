@@ -1,21 +1,22 @@
 #include "history/ChangeScope.h"
 
-#include "history/ChangeRecorder.h"
-#include "history/FileUndo.h"
+#include "history/DesignHistory.h"
 #include "history/PinnedFile.h"
 
 #include <QObject>
 
 struct ChangeScope::State {
+    DesignHistory *history = nullptr;
     QString command;
     Undo undo = Undo::Offered;
     ChangeRecorder::Kept kept;
     bool committed = false;
 };
 
-ChangeScope::ChangeScope(const QString &command, Undo undo)
+ChangeScope::ChangeScope(DesignHistory &history, const QString &command, Undo undo)
     : d(std::make_shared<State>())
 {
+    d->history = &history;
     d->command = command;
     d->undo = undo;
 }
@@ -27,7 +28,7 @@ QString ChangeScope::command() const
 
 void ChangeScope::keep(const QString &path)
 {
-    const ChangeRecorder::Kept kept = ChangeRecorder::keep(path);
+    const ChangeRecorder::Kept kept = d->history->recorder().keep(path);
     if (d->kept.design.isEmpty() || d->kept.design != kept.design) {
         d->kept = kept;
         return;
@@ -44,7 +45,7 @@ void ChangeScope::keep(const QString &path)
 void ChangeScope::keepThen(const QString &path, QObject *context, const std::function<void()> &then)
 {
     const std::shared_ptr<State> state = d;
-    ChangeRecorder::keepThen(path, context, [state, then](const ChangeRecorder::Kept &kept) {
+    state->history->recorder().keepThen(path, context, [state, then](const ChangeRecorder::Kept &kept) {
         state->kept = kept;
         then();
     });
@@ -62,13 +63,13 @@ void ChangeScope::commit(const QString &item, const QString &itemAfter, const QS
         : ChangeRecorder::designHolding(itemAfter);
     if (designBefore.isEmpty())
         return;
-    const quint64 ticket = ChangeRecorder::recordAfter(
+    const quint64 ticket = d->history->recorder().recordAfter(
         itemAfter.isEmpty() ? designBefore : itemAfter, d->kept, d->command, alsoMade);
     // What was kept is the recording's now.
     d->kept = {};
     if (ticket == 0 || d->undo == Undo::NotOffered)
         return;
-    FileUndo::push({ .command = d->command,
+    d->history->undo().push({ .command = d->command,
         .item = item,
         .itemAfter = itemAfter,
         .before = designBefore,
@@ -82,9 +83,9 @@ void ChangeScope::commitCopy(const QString &source, const QString &copy)
     if (d->committed)
         return;
     d->committed = true;
-    const quint64 ticket = ChangeRecorder::recordCopy(source, copy, d->command);
+    const quint64 ticket = d->history->recorder().recordCopy(source, copy, d->command);
     if (ticket != 0 && d->undo == Undo::Offered)
-        FileUndo::push({ .command = d->command,
+        d->history->undo().push({ .command = d->command,
             .item = copy,
             .itemAfter = copy,
             .before = copy,

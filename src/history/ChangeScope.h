@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class DesignHistory;
 class QObject;
 
 // One command's change to the designs, as the history and Edit ▸ Undo see it.
@@ -20,7 +21,8 @@ class ChangeScope
 public:
     enum class Undo { Offered, NotOffered };
 
-    explicit ChangeScope(const QString &command, Undo undo = Undo::Offered);
+    // A scope of command on history.
+    ChangeScope(DesignHistory &history, const QString &command, Undo undo = Undo::Offered);
 
     QString command() const;
     // What path holds now is kept before the command changes it (a file is

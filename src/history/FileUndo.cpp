@@ -15,18 +15,6 @@
 
 namespace {
 
-struct Stacks {
-    QMutex mutex;
-    QList<FileUndo::Step> undo;
-    QList<FileUndo::Step> redo;
-};
-
-Stacks &stacks()
-{
-    static Stacks instance;
-    return instance;
-}
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("FileUndo", text);
@@ -98,12 +86,13 @@ bool bringBack(const HistoryStore &store, const QString &source, const QByteArra
     return true;
 }
 
-FileUndo::Outcome carryOut(FileUndo::Step &step, bool redo, const FileUndo::Consent &consent)
+FileUndo::Outcome carryOut(
+    ChangeRecorder &recorder, FileUndo::Step &step, bool redo, const FileUndo::Consent &consent)
 {
     FileUndo::Outcome outcome;
-    const auto store = ChangeRecorder::store();
+    const auto store = recorder.store();
     if (!step.resolved) {
-        const ChangeRecorder::Recorded found = ChangeRecorder::recorded(step.ticket);
+        const ChangeRecorder::Recorded found = recorder.recorded(step.ticket);
         if (!found.ok) {
             outcome.error = tr("the state before it could not be kept in the design's history");
             return outcome;
@@ -138,10 +127,10 @@ FileUndo::Outcome carryOut(FileUndo::Step &step, bool redo, const FileUndo::Cons
                 outcome.freePath = free;
                 return outcome;
             }
-            ChangeRecorder::waitForRecordings();
+            recorder.waitForRecordings();
             if (!bringBack(*store, to.where, to.version, free, &outcome.error))
                 return outcome;
-            ChangeRecorder::moved(to.where, free);
+            recorder.moved(to.where, free);
             // The step goes on with the design where it now is: Redo (or
             // Undo) never reaches for the item that stands at the old name.
             for (QString *path : { &step.item, &step.itemAfter, &step.before, &step.after }) {
@@ -166,7 +155,7 @@ FileUndo::Outcome carryOut(FileUndo::Step &step, bool redo, const FileUndo::Cons
             outcome.changedLater = changed;
             return outcome;
         }
-        if (!consent.anyway.isEmpty() && ChangeRecorder::recordNow(from.where, &outcome.error).isEmpty()
+        if (!consent.anyway.isEmpty() && recorder.recordNow(from.where, &outcome.error).isEmpty()
             && !outcome.error.isEmpty())
             return outcome;
         outcome.done = true;
@@ -187,14 +176,14 @@ FileUndo::Outcome carryOut(FileUndo::Step &step, bool redo, const FileUndo::Cons
     }
     // What stands there now is kept first: a later change the user let go
     // stays in the history, and the undo is recorded as just what it did.
-    if (ChangeRecorder::recordNow(from.where, &outcome.error).isEmpty() && !outcome.error.isEmpty())
+    if (recorder.recordNow(from.where, &outcome.error).isEmpty() && !outcome.error.isEmpty())
         return outcome;
     if (from.where != to.where) {
         if (!ItemNames::renameWithoutReplacing(from.where, to.where, &outcome.error))
             return outcome;
-        ChangeRecorder::moved(from.where, to.where);
+        recorder.moved(from.where, to.where);
         // What is put back next is found under the new name.
-        ChangeRecorder::waitForRecordings();
+        recorder.waitForRecordings();
     }
     // A deleted item comes back, or goes again, whole: a folder is trashed
     // as one item, not file by file.
@@ -213,10 +202,8 @@ FileUndo::Outcome carryOut(FileUndo::Step &step, bool redo, const FileUndo::Cons
             return outcome;
     }
     const QString root = to.where + QLatin1Char('/');
-    for (const QByteArray &path : paths) {
+    for (const QByteArray &path : store->changedOnDisk(to.where, to.version, paths)) {
         if (!goneInside.isEmpty() && (path == goneInside || path.startsWith(goneInside + '/')))
-            continue;
-        if (store->changedOnDisk(to.where, to.version, { path }).isEmpty())
             continue;
         if (store->content(to.where, to.version, path)) {
             const HistoryStore::Result placed = store->restoreFile(to.where, to.version, path);
@@ -240,22 +227,27 @@ FileUndo::Outcome carryOut(FileUndo::Step &step, bool redo, const FileUndo::Cons
     return outcome;
 }
 
-FileUndo::Outcome takeStep(bool redo, const FileUndo::Consent &consent)
+} // namespace
+
+FileUndo::FileUndo(ChangeRecorder &recorder)
+    : m_recorder(recorder)
+{ }
+
+FileUndo::Outcome FileUndo::takeStep(bool redo, const Consent &consent)
 {
-    Stacks &state = stacks();
-    FileUndo::Step step;
+    Step step;
     {
-        const QMutexLocker guard(&state.mutex);
-        const QList<FileUndo::Step> &from = redo ? state.redo : state.undo;
+        const QMutexLocker guard(&m_mutex);
+        const QList<Step> &from = redo ? m_redo : m_undo;
         if (from.isEmpty())
             return {};
         step = from.last();
     }
-    ChangeRecorder::waitForRecordings();
-    const FileUndo::Outcome outcome = carryOut(step, redo, consent);
-    const QMutexLocker guard(&state.mutex);
-    QList<FileUndo::Step> &from = redo ? state.redo : state.undo;
-    QList<FileUndo::Step> &to = redo ? state.undo : state.redo;
+    m_recorder.waitForRecordings();
+    const Outcome outcome = carryOut(m_recorder, step, redo, consent);
+    const QMutexLocker guard(&m_mutex);
+    QList<Step> &from = redo ? m_redo : m_undo;
+    QList<Step> &to = redo ? m_undo : m_redo;
     if (from.isEmpty())
         return outcome;
     // What was learnt of the step is kept, whether or not it was done.
@@ -265,48 +257,41 @@ FileUndo::Outcome takeStep(bool redo, const FileUndo::Consent &consent)
     return outcome;
 }
 
-} // namespace
-
-namespace FileUndo {
-
-void push(const Step &step)
+void FileUndo::push(const Step &step)
 {
-    Stacks &state = stacks();
-    const QMutexLocker guard(&state.mutex);
-    state.undo.append(step);
-    state.redo.clear();
+    const QMutexLocker guard(&m_mutex);
+    m_undo.append(step);
+    m_redo.clear();
 }
 
-QString undoName()
+QString FileUndo::undoName() const
 {
-    Stacks &state = stacks();
-    const QMutexLocker guard(&state.mutex);
-    return state.undo.isEmpty() ? QString() : state.undo.last().command;
+    const QMutexLocker guard(&m_mutex);
+    return m_undo.isEmpty() ? QString() : m_undo.last().command;
 }
 
-QString redoName()
+QString FileUndo::redoName() const
 {
-    Stacks &state = stacks();
-    const QMutexLocker guard(&state.mutex);
-    return state.redo.isEmpty() ? QString() : state.redo.last().command;
+    const QMutexLocker guard(&m_mutex);
+    return m_redo.isEmpty() ? QString() : m_redo.last().command;
 }
 
-Outcome undo(const Consent &consent)
+FileUndo::Outcome FileUndo::undo(const Consent &consent)
 {
     return takeStep(false, consent);
 }
 
-Outcome redo(const Consent &consent)
+FileUndo::Outcome FileUndo::redo(const Consent &consent)
 {
     return takeStep(true, consent);
 }
 
-void clear()
+FileUndo::Outcome FileUndo::undo()
 {
-    Stacks &state = stacks();
-    const QMutexLocker guard(&state.mutex);
-    state.undo.clear();
-    state.redo.clear();
+    return undo(Consent());
 }
 
-} // namespace FileUndo
+FileUndo::Outcome FileUndo::redo()
+{
+    return redo(Consent());
+}

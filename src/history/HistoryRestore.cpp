@@ -1,6 +1,6 @@
 #include "history/HistoryRestore.h"
 
-#include "history/ChangeRecorder.h"
+#include "history/DesignHistory.h"
 #include "history/HistoryStore.h"
 
 #include <QCoreApplication>
@@ -14,12 +14,13 @@ QString command()
     return QCoreApplication::translate("HistoryRestore", "Restore");
 }
 
-bool restoreFile(const QString &design, const QByteArray &version, const QByteArray &file, QString *error)
+bool restoreFile(DesignHistory &history, const QString &design, const QByteArray &version,
+    const QByteArray &file, QString *error)
 {
     const QString path = design + QLatin1Char('/') + QFile::decodeName(file);
-    ChangeScope scope(command());
+    ChangeScope scope(history, command());
     scope.keep(path);
-    const HistoryStore::Result result = ChangeRecorder::store()->restoreFile(design, version, file);
+    const HistoryStore::Result result = history.recorder().store()->restoreFile(design, version, file);
     if (!result.ok) {
         *error = result.error;
         return false;
@@ -28,10 +29,10 @@ bool restoreFile(const QString &design, const QByteArray &version, const QByteAr
     return true;
 }
 
-QList<QByteArray> filesChanged(const QString &design, const QByteArray &version)
+QList<QByteArray> filesChanged(DesignHistory &history, const QString &design, const QByteArray &version)
 {
-    ChangeRecorder::waitForRecordings();
-    const auto store = ChangeRecorder::store();
+    history.recorder().waitForRecordings();
+    const auto store = history.recorder().store();
     QSet<QByteArray> paths;
     for (const QByteArray &file : store->files(design, version))
         paths.insert(file);
@@ -40,16 +41,17 @@ QList<QByteArray> filesChanged(const QString &design, const QByteArray &version)
     return store->changedOnDisk(design, version, QList<QByteArray>(paths.begin(), paths.end()));
 }
 
-bool restoreDesign(
-    const QString &design, const QByteArray &version, QStringList *added, ChangeScope *scope, QString *error)
+bool restoreDesign(DesignHistory &history, const QString &design, const QByteArray &version,
+    QStringList *added, ChangeScope *scope, QString *error)
 {
     // The design's last version must be what it holds now.
-    ChangeRecorder::waitForRecordings();
-    if (ChangeRecorder::recordNow(design, error).isEmpty() && !error->isEmpty())
+    history.recorder().waitForRecordings();
+    if (history.recorder().recordNow(design, error).isEmpty() && !error->isEmpty())
         return false;
     scope->keep(design);
     QList<QByteArray> addedFiles;
-    const HistoryStore::Result result = ChangeRecorder::store()->restoreDesign(design, version, &addedFiles);
+    const HistoryStore::Result result
+        = history.recorder().store()->restoreDesign(design, version, &addedFiles);
     if (!result.ok) {
         *error = result.error;
         return false;

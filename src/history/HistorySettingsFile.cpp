@@ -30,10 +30,10 @@ bool save(const HistorySettings &settings, const QString &path, QString *error)
     return writeFileAtomically(path, settings.text(), error);
 }
 
-void apply(const HistorySettings &settings)
+void apply(const HistorySettings &settings, ChangeRecorder &recorder)
 {
-    ChangeRecorder::setEnabled(settings.keep);
-    ChangeRecorder::setSizeLimit(settings.limitBytes());
+    recorder.setEnabled(settings.keep);
+    recorder.setSizeLimit(settings.limitBytes());
 }
 
 } // namespace HistorySettingsFile

@@ -7,10 +7,9 @@
 #include <functional>
 
 // One thread that runs the jobs it is given, one after the other, in the
-// order given. Waiting for the jobs never ends the thread: a thread that ends
-// while the program ends would still be freeing what it holds (libraries'
-// per-thread state) as the program's last checks run. Never waited for from
-// one of its own jobs.
+// order given. Waiting for the jobs never ends the thread; the worker's end
+// does, once the thread has freed what it holds (libraries' per-thread state
+// included). Never waited for, nor ended, from one of its own jobs.
 class SerialWorker
 {
 public:

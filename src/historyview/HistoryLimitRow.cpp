@@ -7,8 +7,9 @@
 #include <QLabel>
 #include <QSpinBox>
 
-HistoryLimitRow::HistoryLimitRow(QWidget *parent)
+HistoryLimitRow::HistoryLimitRow(ChangeRecorder &recorder, QWidget *parent)
     : QWidget(parent)
+    , m_recorder(recorder)
 {
     const HistorySettings settings = HistorySettingsFile::load();
     m_keep = new QCheckBox(tr("Keep a history of changes"), this);
@@ -41,5 +42,5 @@ void HistoryLimitRow::changed()
     settings.keep = m_keep->isChecked();
     settings.limitMiB = m_limit->value();
     HistorySettingsFile::save(settings);
-    HistorySettingsFile::apply(settings);
+    HistorySettingsFile::apply(settings, m_recorder);
 }

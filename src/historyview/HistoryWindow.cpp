@@ -1,6 +1,6 @@
 #include "historyview/HistoryWindow.h"
 
-#include "history/ChangeRecorder.h"
+#include "history/DesignHistory.h"
 #include "history/HistoryRestore.h"
 #include "historyview/Comparison.h"
 #include "historyview/HistoryLimitRow.h"
@@ -55,7 +55,7 @@ QString summary(const HistoryStore::Version &version)
 
 } // namespace
 
-HistoryWindow *HistoryWindow::open(const QString &path, QWidget *parent)
+HistoryWindow *HistoryWindow::open(DesignHistory &history, const QString &path, QWidget *parent)
 {
     const QString design = ChangeRecorder::designHolding(path);
     if (design.isEmpty()) {
@@ -66,15 +66,17 @@ HistoryWindow *HistoryWindow::open(const QString &path, QWidget *parent)
     const QByteArray file = path == design ? QByteArray() : QFile::encodeName(path.mid(design.size() + 1));
     // Whatever another program changed since the last version is recorded
     // first; the window then reads the history as it is.
-    ChangeRecorder::noticeOutsideChanges(design);
-    auto *window = new HistoryWindow(design, file, parent);
+    history.recorder().noticeOutsideChanges(design);
+    auto *window = new HistoryWindow(history, design, file, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;
 }
 
-HistoryWindow::HistoryWindow(const QString &design, const QByteArray &file, QWidget *parent)
+HistoryWindow::HistoryWindow(
+    DesignHistory &history, const QString &design, const QByteArray &file, QWidget *parent)
     : QDialog(parent)
+    , m_history(history)
     , m_design(design)
     , m_file(file)
 {
@@ -118,7 +120,7 @@ HistoryWindow::HistoryWindow(const QString &design, const QByteArray &file, QWid
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
-    layout->addWidget(new HistoryLimitRow(this));
+    layout->addWidget(new HistoryLimitRow(history.recorder(), this));
     layout->addWidget(buttons);
     reload();
 }
@@ -129,8 +131,9 @@ void HistoryWindow::reload()
     const QPointer<HistoryWindow> self(this);
     const QString design = m_design;
     const QByteArray file = m_file;
-    ChangeRecorder::afterRecordings([self, design, file] {
-        const QList<HistoryStore::Version> versions = ChangeRecorder::store()->versions(design, file);
+    ChangeRecorder &recorder = m_history.recorder();
+    recorder.afterRecordings([self, &recorder, design, file] {
+        const QList<HistoryStore::Version> versions = recorder.store()->versions(design, file);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, versions] {
@@ -206,8 +209,9 @@ void HistoryWindow::fileSelected()
     const int asked = ++m_comparison;
     const QPointer<HistoryWindow> self(this);
     const QString design = m_design;
-    QThreadPool::globalInstance()->start([self, asked, design, version, file] {
-        const auto kept = ChangeRecorder::store()->content(design, version, file);
+    const std::shared_ptr<const HistoryStore> store = m_history.recorder().store();
+    QThreadPool::globalInstance()->start([self, asked, store, design, version, file] {
+        const auto kept = store->content(design, version, file);
         const std::optional<QByteArray> old = kept ? std::optional<QByteArray>(kept->bytes) : std::nullopt;
         const Comparison comparison
             = Comparison::make(old, Comparison::readCurrent(QFile::encodeName(design) + '/' + file));
@@ -230,15 +234,16 @@ void HistoryWindow::restoreFile()
     const QByteArray file = selectedFile();
     if (version.isEmpty() || file.isEmpty())
         return;
-    if (ChangeRecorder::commandRunning())
+    if (m_history.recorder().commandRunning())
         return;
     const QString design = m_design;
     auto error = std::make_shared<QString>();
     auto done = std::make_shared<bool>(false);
-    ChangeRecorder::runCommand(
+    DesignHistory *history = &m_history;
+    m_history.recorder().runCommand(
         this,
-        [design, version, file, error, done] {
-            *done = HistoryRestore::restoreFile(design, version, file, error.get());
+        [history, design, version, file, error, done] {
+            *done = HistoryRestore::restoreFile(*history, design, version, file, error.get());
         },
         [this, design, file, error, done] {
             if (!*done) {
@@ -255,11 +260,11 @@ void HistoryWindow::restoreDesign()
     const QByteArray version = selectedVersion();
     if (version.isEmpty())
         return;
-    if (ChangeRecorder::commandRunning())
+    if (m_history.recorder().commandRunning())
         return;
     const QString design = m_design;
     // Said before acting: how much changes, and that nothing is lost.
-    const qsizetype count = HistoryRestore::filesChanged(design, version).size();
+    const qsizetype count = HistoryRestore::filesChanged(m_history, design, version).size();
     if (count == 0) {
         dialogs().message(tr("“%1” is already as it was in that version.").arg(QFileInfo(design).fileName()));
         return;
@@ -276,17 +281,21 @@ void HistoryWindow::restoreDesign()
     if (dialogs().alert(request) != AlertButton::Action)
         return;
     struct Outcome {
+        explicit Outcome(DesignHistory &history)
+            : scope(history, HistoryRestore::command())
+        { }
         QStringList added;
         QString error;
         bool done = false;
-        ChangeScope scope { HistoryRestore::command() };
+        ChangeScope scope;
     };
-    auto outcome = std::make_shared<Outcome>();
-    ChangeRecorder::runCommand(
+    auto outcome = std::make_shared<Outcome>(m_history);
+    DesignHistory *history = &m_history;
+    m_history.recorder().runCommand(
         this,
-        [design, version, outcome] {
+        [history, design, version, outcome] {
             outcome->done = HistoryRestore::restoreDesign(
-                design, version, &outcome->added, &outcome->scope, &outcome->error);
+                *history, design, version, &outcome->added, &outcome->scope, &outcome->error);
         },
         [this, design, outcome] {
             if (!outcome->done) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 class ChangeScope;
+class DesignHistory;
 
 class QListWidget;
 class QPushButton;
@@ -25,11 +26,11 @@ class HistoryWindow : public QDialog
     Q_OBJECT
 
 public:
-    // The history of path: a design folder, or an item inside one. Says so
-    // and opens nothing when path is in no design.
-    static HistoryWindow *open(const QString &path, QWidget *parent);
+    // The history of path (a design folder, or an item inside one) as
+    // history keeps it. Says so and opens nothing when path is in no design.
+    static HistoryWindow *open(DesignHistory &history, const QString &path, QWidget *parent);
 
-    HistoryWindow(const QString &design, const QByteArray &file, QWidget *parent);
+    HistoryWindow(DesignHistory &history, const QString &design, const QByteArray &file, QWidget *parent);
 
     QString design() const { return m_design; }
     // The versions shown, once read.
@@ -55,6 +56,7 @@ private:
     QByteArray selectedVersion() const;
     QByteArray selectedFile() const;
 
+    DesignHistory &m_history;
     QString m_design;
     QByteArray m_file; // empty for the whole design
     QList<HistoryStore::Version> m_versions;

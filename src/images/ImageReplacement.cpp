@@ -128,7 +128,8 @@ std::optional<PictureFile> inspect(const QString &path)
     return PictureFile { size, reader.format() };
 }
 
-Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const ProgressReport &report)
+Outcome replace(DesignHistory &history, const QString &oldPath, const QString &newPath, Mode mode,
+    const ProgressReport &report)
 {
     Outcome outcome;
     const QFileInfo old(oldPath);
@@ -169,7 +170,7 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const
         return outcome;
     }
     const QString backupPath = folder + QLatin1Char('/') + backupName;
-    ChangeScope scope(tr("Replace"));
+    ChangeScope scope(history, tr("Replace"));
     scope.keep(oldPath);
     if (!keepBackup(oldPath, backupPath, &outcome.error))
         return outcome;
@@ -194,14 +195,14 @@ Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const
     return outcome;
 }
 
-Outcome replaceWithProgress(const QString &oldPath, const QString &newPath, Mode mode)
+Outcome replaceWithProgress(DesignHistory &history, const QString &oldPath, const QString &newPath, Mode mode)
 {
     Outcome outcome;
     ProgressRequest request;
     request.title = tr("Replace Image");
     request.label = tr("Replacing “%1”…").arg(QFileInfo(oldPath).fileName());
-    dialogs().runWithProgress(
-        request, [&](const ProgressReport &report) { outcome = replace(oldPath, newPath, mode, report); });
+    dialogs().runWithProgress(request,
+        [&](const ProgressReport &report) { outcome = replace(history, oldPath, newPath, mode, report); });
     return outcome;
 }
 

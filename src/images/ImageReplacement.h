@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class DesignHistory;
+
 // The file work of replacing a picture inside a design. The old picture is
 // kept under a free backup name and the new one is written under the old
 // picture's own name in one atomic step; if any step fails the steps before
@@ -37,12 +39,15 @@ struct Outcome {
     QString error; // why nothing changed
 };
 
-// Does the work on the calling thread, whichever it is. report, when given,
-// hears how far the work has got, and stops it by answering false.
-Outcome replace(const QString &oldPath, const QString &newPath, Mode mode, const ProgressReport &report = {});
+// Does the work on the calling thread, whichever it is, as one command of
+// history. report, when given, hears how far the work has got, and stops it
+// by answering false.
+Outcome replace(DesignHistory &history, const QString &oldPath, const QString &newPath, Mode mode,
+    const ProgressReport &report = {});
 
 // The same work, run away from the window's thread by the dialog interface,
 // which shows its progress when it takes long.
-Outcome replaceWithProgress(const QString &oldPath, const QString &newPath, Mode mode);
+Outcome replaceWithProgress(
+    DesignHistory &history, const QString &oldPath, const QString &newPath, Mode mode);
 
 } // namespace ImageReplacement

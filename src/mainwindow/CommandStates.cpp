@@ -1,7 +1,6 @@
 #include "mainwindow/CommandStates.h"
 
-#include "history/ChangeRecorder.h"
-#include "history/FileUndo.h"
+#include "history/DesignHistory.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
 #include "textview/TextViewSettings.h"
@@ -9,9 +8,10 @@
 #include <QAction>
 #include <QSignalBlocker>
 
-CommandStates::CommandStates(MenuBar1 &menus, Toolbar1 &toolbar)
+CommandStates::CommandStates(MenuBar1 &menus, Toolbar1 &toolbar, DesignHistory &history)
     : m_menus(menus)
     , m_toolbarItems(toolbar)
+    , m_history(history)
 {
     // Until the window decides, the buttons are as the toolbar made them.
     const QList<QAction *> items = m_toolbarItems.itemCommands();
@@ -41,12 +41,12 @@ void CommandStates::setEditItems(const TextSide::EditState &edit)
 {
     // The text view's own undo while it has the focus (or nothing else can
     // be undone); the file commands' otherwise, by name.
-    const QString fileUndo = FileUndo::undoName();
-    const QString fileRedo = FileUndo::redoName();
+    const QString fileUndo = m_history.undo().undoName();
+    const QString fileRedo = m_history.undo().redoName();
     const bool textUndo = textUndoFirst(edit, false);
     const bool textRedo = textUndoFirst(edit, true);
     // One file command is taken back at a time.
-    const bool fileFree = !ChangeRecorder::commandRunning();
+    const bool fileFree = !m_history.recorder().commandRunning();
     m_menus.EditUndo->setEnabled(textUndo ? edit.canUndo : !fileUndo.isEmpty() && fileFree);
     m_menus.EditUndo->setText(textUndo || fileUndo.isEmpty() ? tr("Undo") : tr("Undo %1").arg(fileUndo));
     m_menus.EditRedo->setEnabled(textRedo ? edit.canRedo : !fileRedo.isEmpty() && fileFree);
@@ -55,10 +55,10 @@ void CommandStates::setEditItems(const TextSide::EditState &edit)
     m_menus.EditGoToLine->setEnabled(edit.shown);
 }
 
-bool CommandStates::textUndoFirst(const TextSide::EditState &edit, bool redo)
+bool CommandStates::textUndoFirst(const TextSide::EditState &edit, bool redo) const
 {
     const bool textCan = redo ? edit.canRedo : edit.canUndo;
-    const QString file = redo ? FileUndo::redoName() : FileUndo::undoName();
+    const QString file = redo ? m_history.undo().redoName() : m_history.undo().undoName();
     return (textCan && edit.focused) || file.isEmpty();
 }
 

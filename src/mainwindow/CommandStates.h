@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+class DesignHistory;
 class MenuBar1;
 class Toolbar1;
 struct TextViewSettings;
@@ -13,13 +14,13 @@ struct TextViewSettings;
 // Which commands the user can give now. The toolbar's states are kept here as
 // a value, changed by the toolbar rules as the user moves around the lists,
 // and shown on the buttons; the menu items the main window owns are set from
-// the selection and the text view in one pass.
+// the selection, the text view and the history's undo steps in one pass.
 class CommandStates
 {
     Q_DECLARE_TR_FUNCTIONS(CommandStates)
 
 public:
-    CommandStates(MenuBar1 &menus, Toolbar1 &toolbar);
+    CommandStates(MenuBar1 &menus, Toolbar1 &toolbar, DesignHistory &history);
 
     const ToolbarStates &toolbar() const { return m_toolbar; }
     void setToolbar(const ToolbarStates &states);
@@ -33,12 +34,13 @@ public:
     // Whether Undo (or Redo) goes to the text view rather than to the file
     // commands: while the view has the focus and can, or when no file
     // command can.
-    static bool textUndoFirst(const TextSide::EditState &edit, bool redo);
+    bool textUndoFirst(const TextSide::EditState &edit, bool redo) const;
     // The View menu's check marks.
     void showViewSettings(const TextViewSettings &settings);
 
 private:
     MenuBar1 &m_menus;
     Toolbar1 &m_toolbarItems;
+    DesignHistory &m_history;
     ToolbarStates m_toolbar;
 };

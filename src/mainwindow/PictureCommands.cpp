@@ -30,7 +30,7 @@ void askToSelectAnImage(QWidget *preview)
 
 } // namespace
 
-void replaceImage(const Selection &selection, QWidget *preview)
+void replaceImage(DesignHistory &history, const Selection &selection, QWidget *preview)
 {
     if (!selection.hasRow()) {
         if (selection.hasList())
@@ -44,10 +44,10 @@ void replaceImage(const Selection &selection, QWidget *preview)
         FileTypes1::nameFiltersFor(FileTypes1::pImage), QString(), false });
     if (chosen.isEmpty())
         return;
-    replaceImageWith(selection, chosen);
+    replaceImageWith(history, selection, chosen);
 }
 
-void dropOnPreview(const Selection &target, const QList<QUrl> &urls, QWidget *preview)
+void dropOnPreview(DesignHistory &history, const Selection &target, const QList<QUrl> &urls, QWidget *preview)
 {
     if (!target.hasList() || target.role != DesignList::User)
         return;
@@ -71,10 +71,10 @@ void dropOnPreview(const Selection &target, const QList<QUrl> &urls, QWidget *pr
     const QFileInfo old(target.path);
     if (!old.exists() || old.isDir() || !FileTypes1::admits(FileTypes1::pImage, dropped))
         return;
-    replaceImageWith(target, dropped);
+    replaceImageWith(history, target, dropped);
 }
 
-void replaceImageWith(const Selection &picture, const QString &newFile)
+void replaceImageWith(DesignHistory &history, const Selection &picture, const QString &newFile)
 {
     const QString oldPath = picture.path;
     const std::optional<ImageReplacement::PictureFile> oldPicture = ImageReplacement::inspect(oldPath);
@@ -98,7 +98,8 @@ void replaceImageWith(const Selection &picture, const QString &newFile)
             mode = ImageReplacement::Mode::Resized;
     }
 
-    const ImageReplacement::Outcome outcome = ImageReplacement::replaceWithProgress(oldPath, newFile, mode);
+    const ImageReplacement::Outcome outcome
+        = ImageReplacement::replaceWithProgress(history, oldPath, newFile, mode);
     const qsizetype slash = oldPath.lastIndexOf(QLatin1Char('/'));
     const QString name = oldPath.mid(slash + 1);
     if (outcome.cancelled)

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <utility>
 
-TextSide::TextSide(QWidget *content, AnchoredLayout &layout, QObject *parent)
+TextSide::TextSide(QWidget *content, AnchoredLayout &layout, DesignHistory &history, QObject *parent)
     : QObject(parent)
 {
     m_view = new TextView(content);
@@ -27,7 +27,7 @@ TextSide::TextSide(QWidget *content, AnchoredLayout &layout, QObject *parent)
     // The preview shows first; the text view is shown when a text is.
     m_view->setVisible(false);
     layout.add(m_view, QRect(336, 0, 565, 502), AnchoredLayout::AllEdges);
-    m_session = std::make_unique<TextSession>(m_view);
+    m_session = std::make_unique<TextSession>(m_view, &history);
     connect(m_view, &QPlainTextEdit::textChanged, this, [this] { m_session->textChanged(); });
     m_finder = std::make_unique<TextViewFinder>(
         m_view, m_searchState, [this](const SearchOutcome &outcome) { showSearchOutcome(outcome); });

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AnchoredLayout;
+class DesignHistory;
 class SpellChecker;
 class TextSession;
 class TextView;
@@ -29,7 +30,7 @@ class TextSide : public QObject, private FindTarget
     Q_OBJECT
 
 public:
-    TextSide(QWidget *content, AnchoredLayout &layout, QObject *parent = nullptr);
+    TextSide(QWidget *content, AnchoredLayout &layout, DesignHistory &history, QObject *parent = nullptr);
     ~TextSide() override;
 
     TextView *view() const { return m_view; }

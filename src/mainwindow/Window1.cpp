@@ -50,9 +50,10 @@ constexpr QSize designSize(900, 529);
 
 } // namespace
 
-Window1::Window1(MenuBar1 *menuBar, QWidget *parent)
+Window1::Window1(MenuBar1 *menuBar, DesignHistory &history, QWidget *parent)
     : smartWindow(parent)
     , m_menuBar(menuBar)
+    , m_history(history)
 {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(tr("Kestrelbox"));
@@ -144,10 +145,10 @@ void Window1::buildControls()
     Toolbar11 = new Toolbar1(this);
     addToolBar(Qt::TopToolBarArea, Toolbar11);
 
-    m_text = new TextSide(m_content, *m_layout, this);
+    m_text = new TextSide(m_content, *m_layout, m_history, this);
     EditField1 = m_text->view();
     m_items = new ItemView(*m_preview, *m_text, Canvas1, StaticText3, this);
-    m_commands = std::make_unique<CommandStates>(*m_menuBar, *Toolbar11);
+    m_commands = std::make_unique<CommandStates>(*m_menuBar, *Toolbar11, m_history);
     m_commands->showViewSettings(m_text->settings());
     PageViewHook::TextState textState;
     textState.file = [this] {
@@ -157,7 +158,7 @@ void Window1::buildControls()
         return m_text->hasUnsavedEdits();
     };
     m_page = new PageViewHook(this, EditField1, textState);
-    m_operations = std::make_unique<DesignOperations>(static_cast<CommandHost &>(*this));
+    m_operations = std::make_unique<DesignOperations>(static_cast<CommandHost &>(*this), m_history);
     m_follower = new DiskFollower(*m_lists, *m_items, this);
     m_content->installEventFilter(this);
 }
@@ -195,7 +196,7 @@ void Window1::connectCommands()
             if (!given.hasRow() || !given.problem.isEmpty() || given.path.isEmpty())
                 return;
             // A restore may bring back or trash whole files: the lists follow.
-            if (HistoryWindow *history = HistoryWindow::open(given.path, this))
+            if (HistoryWindow *history = HistoryWindow::open(m_history, given.path, this))
                 connect(history, &HistoryWindow::restored, this, &Window1::refreshDesigns);
         });
     });
@@ -204,7 +205,7 @@ void Window1::connectCommands()
             if (!given.hasRow() || given.isInstalled() || !given.problem.isEmpty() || given.path.isEmpty())
                 return;
             // A file copied in from the other design may be new to the lists.
-            if (CompareWindow *compare = CompareWindow::open(given.path, this))
+            if (CompareWindow *compare = CompareWindow::open(m_history, given.path, this))
                 connect(compare, &CompareWindow::copied, this, &Window1::refreshDesigns);
         });
     });

@@ -17,6 +17,7 @@ class AnchoredLayout;
 class ArchiveCommands;
 class BackdropCanvas;
 class CommandStates;
+class DesignHistory;
 class DesignLists;
 class DesignOperations;
 class DiskFollower;
@@ -50,8 +51,9 @@ class Window1 : public smartWindow, private CommandHost
     Q_OBJECT
 
 public:
-    // Takes ownership of the menu bar and installs it.
-    explicit Window1(MenuBar1 *menuBar, QWidget *parent = nullptr);
+    // Takes ownership of the menu bar and installs it. The commands record
+    // their changes in history, which outlives the window.
+    Window1(MenuBar1 *menuBar, DesignHistory &history, QWidget *parent = nullptr);
     ~Window1() override;
 
     // The pictures the window shows when it first opens, for decoding ahead.
@@ -157,6 +159,7 @@ public:
     void Toolbar11_Action(QAction *item);
     void Toolbar11_Action(const QString &itemName);
     DesignOperations *operations() const { return m_operations.get(); }
+    DesignHistory &history() const { return m_history; }
     // What keeps the lists and the item shown in step with the disk.
     DiskFollower *diskFollower() const { return m_follower; }
 
@@ -237,6 +240,7 @@ private:
     TextSide *m_text = nullptr;
     ItemView *m_items = nullptr;
     PageViewHook *m_page = nullptr;
+    DesignHistory &m_history;
     std::unique_ptr<CommandStates> m_commands;
     std::unique_ptr<DesignOperations> m_operations;
     DiskFollower *m_follower = nullptr;

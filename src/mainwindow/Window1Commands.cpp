@@ -5,8 +5,7 @@
 
 #include "designs/FileLister.h"
 #include "designs/rules/PictureCheck.h"
-#include "history/ChangeRecorder.h"
-#include "history/FileUndo.h"
+#include "history/DesignHistory.h"
 #include "mainwindow/CommandStates.h"
 #include "mainwindow/DesignLists.h"
 #include "mainwindow/ItemView.h"
@@ -27,12 +26,12 @@
 
 void Window1::replaceImage(const Selection &selection)
 {
-    PictureCommands::replaceImage(selection, Canvas1);
+    PictureCommands::replaceImage(m_history, selection, Canvas1);
 }
 
 void Window1::Canvas1_DropObject(const QList<QUrl> &urls)
 {
-    PictureCommands::dropOnPreview(selection(), urls, Canvas1);
+    PictureCommands::dropOnPreview(m_history, selection(), urls, Canvas1);
 }
 
 void Window1::updateReplacement(const QString &folder, const QString &name)
@@ -66,7 +65,7 @@ bool Window1::_EditSelectAll_Action()
 
 bool Window1::_EditUndo_Action()
 {
-    if (CommandStates::textUndoFirst(m_text->editState(), false))
+    if (m_commands->textUndoFirst(m_text->editState(), false))
         m_text->undo();
     else
         fileUndo(false);
@@ -75,7 +74,7 @@ bool Window1::_EditUndo_Action()
 
 bool Window1::_EditRedo_Action()
 {
-    if (CommandStates::textUndoFirst(m_text->editState(), true))
+    if (m_commands->textUndoFirst(m_text->editState(), true))
         m_text->redo();
     else
         fileUndo(true);
@@ -86,15 +85,16 @@ void Window1::fileUndo(bool redo, const FileUndo::Consent &consent)
 {
     // Edits of a file the command puts back go to it first, so that it is
     // recorded as the user left it.
-    if (ChangeRecorder::commandRunning() || !releaseEdits())
+    if (m_history.recorder().commandRunning() || !releaseEdits())
         return;
     // Undoing may wait for the history and rewrite a whole design: the
     // window goes on meanwhile.
     auto outcome = std::make_shared<FileUndo::Outcome>();
-    const QString command = redo ? FileUndo::redoName() : FileUndo::undoName();
-    ChangeRecorder::runCommand(
+    FileUndo &steps = m_history.undo();
+    const QString command = redo ? steps.redoName() : steps.undoName();
+    m_history.recorder().runCommand(
         this,
-        [outcome, redo, consent] { *outcome = redo ? FileUndo::redo(consent) : FileUndo::undo(consent); },
+        [&steps, outcome, redo, consent] { *outcome = redo ? steps.redo(consent) : steps.undo(consent); },
         [this, outcome, command, redo, consent] {
             Event_EnableMenuItems();
             if (!outcome->done) {
@@ -130,7 +130,7 @@ void Window1::finishFileUndo(const FileUndo::Outcome &outcome)
     const QString select = outcome.select;
     FinderScripts::startTrashAll(outcome.toTrash, this, [this, design, recordAs, select] {
         if (!design.isEmpty() && !recordAs.isEmpty())
-            ChangeRecorder::recordAs(design, recordAs);
+            m_history.recorder().recordAs(design, recordAs);
         refreshDesigns();
         if (!select.isEmpty())
             selectPath(select);

@@ -2,8 +2,8 @@
 
 #include "designs/FileLister.h"
 #include "designs/rules/Classification.h"
-#include "history/ChangeRecorder.h"
 #include "history/ChangeScope.h"
+#include "history/DesignHistory.h"
 #include "operations/CommandHost.h"
 #include "operations/PlistFile.h"
 #include "operations/rules/PartialCopies.h"
@@ -69,8 +69,9 @@ QString designHolding(const QString &path)
 
 } // namespace
 
-DesignOperations::DesignOperations(CommandHost &host)
+DesignOperations::DesignOperations(CommandHost &host, DesignHistory &history)
     : m_host(host)
+    , m_history(history)
 { }
 
 DesignOperations::~DesignOperations() = default;
@@ -78,7 +79,7 @@ DesignOperations::~DesignOperations() = default;
 bool DesignOperations::refuseWhileBusy(const QString &path) const
 {
     // A restore or an undo under way may be rewriting any design.
-    if (ChangeRecorder::commandRunning()) {
+    if (m_history.recorder().commandRunning()) {
         dialogs().message(
             tr("An earlier command is still being carried out. Try again once it has finished."));
         return true;
@@ -204,7 +205,7 @@ void DesignOperations::Delete(const Selection &selection)
     // The trash is another program's work: the window goes on meanwhile and
     // the row goes when the item is in the trash (or stays, with the reason).
     const Selection trashed = *selected;
-    ChangeScope scope(tr("Delete"));
+    ChangeScope scope(m_history, tr("Delete"));
     scope.keepThen(trashed.path, trashed.list, [this, trashed, scope] {
         FinderScripts::startTrash(
             trashed.path, trashed.list, [this, trashed, scope](const ScriptResult &result) {
@@ -395,7 +396,7 @@ void DesignOperations::duplicateInto(const Selection &design, const QString &fol
         [this, adjusted, source, copy](const TreeCopy::Result &result) {
             if (!result.ok)
                 return;
-            ChangeScope(tr("Duplicate")).commitCopy(source, copy);
+            ChangeScope(m_history, tr("Duplicate")).commitCopy(source, copy);
             showSkipped(result);
             // The problem was found under the copy's hidden name; it now has its own.
             QString problem = adjusted->outcome.problem;
@@ -447,14 +448,14 @@ void DesignOperations::Rename(const Selection &selection)
     // Renaming a design changes only its Info.plist: that file is kept as it
     // was, and the rest of the design is read away from the window.
     const bool wholeDesign = ChangeRecorder::designHolding(selected->path) == selected->path;
-    ChangeScope scope(tr("Rename"));
+    ChangeScope scope(m_history, tr("Rename"));
     scope.keep(wholeDesign ? QDir(selected->path).filePath(QStringLiteral("Info.plist")) : selected->path);
     if (!ItemNames::renameWithoutReplacing(selected->path, target, &error)) {
         dialogs().message(tr("“%1” could not be renamed: %2").arg(currentName, error));
         return;
     }
     if (wholeDesign)
-        ChangeRecorder::moved(selected->path, target);
+        m_history.recorder().moved(selected->path, target);
     if (ItemNames::isDesignName(currentName) && QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()) {
         const PlistFile::Outcome outcome
             = PlistFile::doRenamePlist(target, ItemNames::designBaseName(currentName), *typed);

@@ -13,6 +13,7 @@
 #include <optional>
 
 class CommandHost;
+class DesignHistory;
 
 // The toolbar's commands and the two save commands of the File menu. Each
 // acts on the selection the user saw when giving it, passed in as a value;
@@ -23,7 +24,8 @@ class DesignOperations
     Q_DECLARE_TR_FUNCTIONS(DesignOperations)
 
 public:
-    explicit DesignOperations(CommandHost &host);
+    // The commands record their changes in history.
+    DesignOperations(CommandHost &host, DesignHistory &history);
     // Copies still under way are cancelled and waited for: none is left half made.
     ~DesignOperations();
 
@@ -80,6 +82,7 @@ private:
     bool refuseWhileBusy(const QString &path) const;
 
     CommandHost &m_host;
+    DesignHistory &m_history;
     // The sources and destinations of the copies under way.
     QStringList m_copying;
     // Owns the copies under way; goes first, so their ends find the rest.

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 void TextFileLink::link(const QString &path, const LoadedText &loaded)
 {
     m_path = path;
@@ -76,11 +78,15 @@ TextFileLink::WriteResult TextFileLink::write(const QString &viewText, QString *
     const QString command
         = m_nextCommand.isEmpty() ? tr("Text Edit") : std::exchange(m_nextCommand, QString());
     // A write-back is the text view's own: its undo is the view's.
-    ChangeScope scope(command, ChangeScope::Undo::NotOffered);
-    scope.keep(m_path);
+    std::optional<ChangeScope> scope;
+    if (m_history) {
+        scope.emplace(*m_history, command, ChangeScope::Undo::NotOffered);
+        scope->keep(m_path);
+    }
     if (!TextFileCodec::save(m_path, bytes, error))
         return WriteResult::Failed;
-    scope.commit(m_path, m_path);
+    if (scope)
+        scope->commit(m_path, m_path);
     m_format.identity = FileIdentity::of(m_path);
     m_format.identity.hash = hash;
     return WriteResult::Written;

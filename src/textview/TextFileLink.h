@@ -5,14 +5,21 @@
 #include <QCoreApplication>
 #include <QString>
 
+class DesignHistory;
+
 // The link between the text view and the file it shows: where the file is,
 // the form to write it back in, and what it was when last read or written, so
 // that edits never silently overwrite a change made by another program.
+// Each write is a command of the designs' history, when there is one.
 class TextFileLink
 {
     Q_DECLARE_TR_FUNCTIONS(TextFileLink)
 
 public:
+    explicit TextFileLink(DesignHistory *history = nullptr)
+        : m_history(history)
+    { }
+
     enum class DiskState {
         Unchanged,
         Changed, // rewritten or replaced by someone else
@@ -55,6 +62,7 @@ public:
     void nameNextWrite(const QString &command) { m_nextCommand = command; }
 
 private:
+    DesignHistory *m_history = nullptr;
     QString m_path;
     QString m_nextCommand;
     LoadedText m_format; // without the text

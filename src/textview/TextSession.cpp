@@ -80,8 +80,9 @@ QString fileName(const QString &path)
 
 } // namespace
 
-TextSession::TextSession(TextView *view)
+TextSession::TextSession(TextView *view, DesignHistory *history)
     : m_view(view)
+    , m_link(history)
 { }
 
 void TextSession::load(const QString &path, bool readOnly, bool linkForEdits)

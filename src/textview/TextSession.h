@@ -29,7 +29,8 @@ public:
     // short lines.
     static constexpr int longestEditableLine = 64 * 1024;
 
-    explicit TextSession(TextView *view);
+    // Writes back are recorded in history, when given.
+    TextSession(TextView *view, DesignHistory *history);
 
     // Shows the file; linkForEdits lets edits be written back to it.
     void load(const QString &path, bool readOnly, bool linkForEdits);

@@ -2,7 +2,6 @@
 
 #include "SampleDesigns.h"
 #include "TestFiles.h"
-#include "history/ChangeRecorder.h"
 #include "history/rules/StoreLocation.h"
 
 #include <QDir>
@@ -41,7 +40,6 @@ QString storeFolder()
 
 bool startAfresh()
 {
-    ChangeRecorder::waitForRecordings();
     QDir(storeFolder()).removeRecursively();
     return SampleDesigns::makeOperationDesigns(true);
 }

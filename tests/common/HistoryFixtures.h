@@ -17,8 +17,8 @@ QString makeBulkyDesign(const QString &folder, const QString &name, int files, q
 // test one).
 QString storeFolder();
 
-// A test of the history on the real window starts afresh: the recordings
-// under way finished, the store emptied and the operation designs made anew
+// A test of the history on the real window starts afresh, before it opens
+// the window: the store emptied and the operation designs made anew
 // (SampleDesigns::makeOperationDesigns).
 bool startAfresh();
 

@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 #include "designs/FileLister.h"
+#include "history/DesignHistory.h"
 #include "mainwindow/Toolbar1.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -96,6 +97,16 @@ QWidget *MainWindowFixture::control(const QString &name) const
 FileLister *MainWindowFixture::list(const QString &name) const
 {
     return m_window ? m_window->findChild<FileLister *>(name) : nullptr;
+}
+
+DesignHistory &MainWindowFixture::history() const
+{
+    return m_app->history();
+}
+
+ChangeRecorder &MainWindowFixture::recorder() const
+{
+    return m_app->history().recorder();
 }
 
 void MainWindowFixture::close()

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class ChangeRecorder;
+class DesignHistory;
 class FileLister;
 
 // The program's main window over design folders a test has made, with its
@@ -39,6 +41,9 @@ public:
     void close();
 
     Window1 *window() const { return m_window; }
+    // The history the program keeps while the window is open.
+    DesignHistory &history() const;
+    ChangeRecorder &recorder() const;
     Window1 *operator->() const { return m_window; }
     // The window's content, and its controls and lists by object name.
     QWidget *content() const;

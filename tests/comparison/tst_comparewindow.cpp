@@ -4,7 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "comparison/CompareWindow.h"
-#include "history/ChangeRecorder.h"
+#include "history/DesignHistory.h"
 #include "history/HistoryStore.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
@@ -41,7 +41,7 @@ private Q_SLOTS:
         QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign")));
         m_window->Toolbar11_Action(QStringLiteral("Duplicate"));
         QVERIFY(m_window.waitForCopies());
-        ChangeRecorder::waitForRecordings();
+        m_window.recorder().waitForRecordings();
         QStringList made = QDir(m_user).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &name : before)
             made.removeOne(name);
@@ -61,7 +61,6 @@ private Q_SLOTS:
                 widget->close();
         }
         m_window.close();
-        ChangeRecorder::waitForRecordings();
         // Nothing is ever written into the design compared with.
         QCOMPARE(TestFiles::snapshot(m_mine), m_origin);
     }
@@ -219,8 +218,8 @@ private:
     // it back to the edited file.
     void expectCopyRecordedAndUndone(const QString &path)
     {
-        ChangeRecorder::waitForRecordings();
-        const QList<HistoryStore::Version> versions = ChangeRecorder::store()->versions(m_copy);
+        m_window.recorder().waitForRecordings();
+        const QList<HistoryStore::Version> versions = m_window.recorder().store()->versions(m_copy);
         QVERIFY(!versions.isEmpty());
         QCOMPARE(versions[0].who, QStringLiteral("Copy to This Design"));
         const QByteArray edited
@@ -234,7 +233,7 @@ private:
             QTRY_VERIFY(!QFileInfo::exists(path));
         else
             QTRY_COMPARE(TestFiles::read(path), edited);
-        ChangeRecorder::waitForRecordings();
+        m_window.recorder().waitForRecordings();
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
     }
 

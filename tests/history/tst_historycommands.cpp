@@ -3,7 +3,7 @@
 #include "SampleDesigns.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
-#include "history/ChangeRecorder.h"
+#include "history/DesignHistory.h"
 #include "history/HistoryStore.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
@@ -30,11 +30,7 @@ private Q_SLOTS:
         QVERIFY(m_window.open(m_dialogs));
     }
 
-    void cleanup()
-    {
-        m_window.close();
-        ChangeRecorder::waitForRecordings();
-    }
+    void cleanup() { m_window.close(); }
 
     void commandRecordsWhatItReplaces_data()
     {
@@ -83,11 +79,11 @@ private Q_SLOTS:
         // A deleted item's row goes once the trash has it and its design is recorded.
         if (command == QLatin1String("Delete"))
             QTRY_VERIFY(MainWindowFixture::rowOf(m_window->ListBox2, item) < 0);
-        ChangeRecorder::waitForRecordings();
+        m_window.recorder().waitForRecordings();
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
 
         const QString design = m_user + QLatin1Char('/') + designAfter;
-        const auto store = ChangeRecorder::store();
+        const auto store = m_window.recorder().store();
         const QList<HistoryStore::Version> versions = store->versions(design);
         QCOMPARE(versions.size(), 2);
         QCOMPARE(versions[0].who, command);
@@ -112,13 +108,13 @@ private Q_SLOTS:
         QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign")));
         m_window->Toolbar11_Action(QStringLiteral("Duplicate"));
         QVERIFY(m_window.waitForCopies());
-        ChangeRecorder::waitForRecordings();
+        m_window.recorder().waitForRecordings();
         QStringList made = QDir(m_user).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &name : before)
             made.removeOne(name);
         QCOMPARE(made.size(), 1);
         const QString copy = m_user + QLatin1Char('/') + made.first();
-        const auto store = ChangeRecorder::store();
+        const auto store = m_window.recorder().store();
         QCOMPARE(store->origin(copy), m_mine);
         const QList<HistoryStore::Version> versions = store->versions(copy);
         QCOMPARE(versions.size(), 1);

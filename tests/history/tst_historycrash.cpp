@@ -1,6 +1,6 @@
 #include "HistoryFixtures.h"
 #include "TestFiles.h"
-#include "history/ChangeRecorder.h"
+#include "history/DesignHistory.h"
 #include "history/HistoryStore.h"
 
 #include <QCoreApplication>
@@ -35,8 +35,8 @@ int recordUntilKilled(const QString &store, const QString &design)
 // from the main thread and leaves at once, as a program closed meanwhile.
 int leaveWhileRecording(const QString &store, const QString &design)
 {
-    ChangeRecorder::useStoreFolder(store);
-    ChangeRecorder::noticeOutsideChanges(design);
+    DesignHistory history(store);
+    history.recorder().noticeOutsideChanges(design);
     std::puts("leaving");
     std::fflush(stdout);
     return 0;

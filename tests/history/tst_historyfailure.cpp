@@ -1,7 +1,7 @@
 #include "HistoryFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
-#include "history/ChangeRecorder.h"
+#include "history/DesignHistory.h"
 #include "images/ImageReplacement.h"
 
 #include <QDir>
@@ -26,6 +26,7 @@ private Q_SLOTS:
         QDir(blocker).removeRecursively();
         QVERIFY(TestFiles::write(blocker, "not a folder"));
 
+        DesignHistory history(HistoryFixtures::storeFolder());
         const QString design = TestFiles::makeDesign(QDir::homePath() + "/designs", "Mine.svxDesign");
         const QString picture = design + "/banner.png";
         QVERIFY(TestFiles::writePicture(picture, QSize(40, 30)));
@@ -33,11 +34,11 @@ private Q_SLOTS:
             const QString chosen = QDir::homePath() + QStringLiteral("/chosen%1.png").arg(width);
             QVERIFY(TestFiles::writePicture(chosen, QSize(width, 10)));
             const ImageReplacement::Outcome outcome
-                = ImageReplacement::replace(picture, chosen, ImageReplacement::Mode::AsItIs);
+                = ImageReplacement::replace(history, picture, chosen, ImageReplacement::Mode::AsItIs);
             QVERIFY2(outcome.replaced, qPrintable(outcome.error));
             QCOMPARE(QImageReader(picture).size(), QSize(width, 10));
         }
-        ChangeRecorder::waitForRecordings();
+        history.recorder().waitForRecordings();
         QTRY_COMPARE(m_dialogs.messages().size(), 1);
         QVERIFY(m_dialogs.messages().first().contains(QStringLiteral("Mine.svxDesign")));
         // Nothing more is said later either.

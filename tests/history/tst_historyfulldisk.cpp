@@ -2,8 +2,8 @@
 #include "HistoryFixtures.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
-#include "history/ChangeRecorder.h"
 #include "history/ChangeScope.h"
+#include "history/DesignHistory.h"
 #include "history/HistoryStore.h"
 #include "platform/rules/AtomicFile.h"
 
@@ -25,28 +25,30 @@ private Q_SLOTS:
         const QString design = TestFiles::makeDesign(QDir::homePath() + "/designs", "Full.svxDesign");
         QVERIFY(TestFiles::write(design + "/images/large.png", HistoryFixtures::noise(256 << 10, 9)));
         const QString css = design + "/main.css";
+        DesignHistory history(HistoryFixtures::storeFolder());
+        ChangeRecorder &recorder = history.recorder();
         {
             const FileSizeLimit limit(64 << 10);
             for (const QByteArray &text :
                 { QByteArray("p { color: red; }\n"), QByteArray("p { color: blue; }\n") }) {
-                ChangeScope scope(QStringLiteral("Text Edit"), ChangeScope::Undo::NotOffered);
+                ChangeScope scope(history, QStringLiteral("Text Edit"), ChangeScope::Undo::NotOffered);
                 scope.keep(css);
                 QString error;
                 QVERIFY2(writeFileAtomically(css, text, &error), qPrintable(error));
                 scope.commit(css, css);
                 QCOMPARE(TestFiles::read(css), text);
             }
-            ChangeRecorder::waitForRecordings();
+            recorder.waitForRecordings();
         }
         QTRY_COMPARE(m_dialogs.messages().size(), 1);
         QVERIFY(m_dialogs.messages().first().contains(QStringLiteral("Full.svxDesign")));
-        QVERIFY(ChangeRecorder::store()->versions(design).isEmpty());
+        QVERIFY(recorder.store()->versions(design).isEmpty());
 
-        ChangeScope(QStringLiteral("Text Edit"), ChangeScope::Undo::NotOffered).commit(css, css);
-        ChangeRecorder::waitForRecordings();
-        const QList<HistoryStore::Version> versions = ChangeRecorder::store()->versions(design);
+        ChangeScope(history, QStringLiteral("Text Edit"), ChangeScope::Undo::NotOffered).commit(css, css);
+        recorder.waitForRecordings();
+        const QList<HistoryStore::Version> versions = recorder.store()->versions(design);
         QCOMPARE(versions.size(), 1);
-        QCOMPARE(ChangeRecorder::store()->content(design, versions[0].id, "main.css")->bytes,
+        QCOMPARE(recorder.store()->content(design, versions[0].id, "main.css")->bytes,
             QByteArray("p { color: blue; }\n"));
         QCOMPARE(m_dialogs.messages().size(), 1);
     }

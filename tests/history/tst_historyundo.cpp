@@ -3,8 +3,7 @@
 #include "SampleDesigns.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
-#include "history/ChangeRecorder.h"
-#include "history/FileUndo.h"
+#include "history/DesignHistory.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
@@ -32,16 +31,14 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(HistoryFixtures::startAfresh());
-        FileUndo::clear();
         m_user = Paths::userDesignsFolder();
         QVERIFY(m_window.open(m_dialogs));
     }
 
     void cleanup()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
         m_window.close();
-        ChangeRecorder::waitForRecordings();
     }
 
     void undoAndRedo_data()
@@ -83,7 +80,7 @@ private Q_SLOTS:
         // A deleted item's row goes once the trash has it and its design is recorded.
         if (command == QLatin1String("Delete"))
             QTRY_VERIFY_WITH_TIMEOUT(MainWindowFixture::rowOf(m_window->ListBox2, item) < 0, longWait);
-        ChangeRecorder::waitForRecordings();
+        m_window.recorder().waitForRecordings();
         const QStringList after = TestFiles::snapshot(m_user);
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
 
@@ -96,16 +93,16 @@ private Q_SLOTS:
         QVERIFY(undo->isEnabled());
         undo->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(TestFiles::snapshot(m_user), before, longWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
-        ChangeRecorder::waitForRecordings();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
+        m_window.recorder().waitForRecordings();
 
         m_window->Event_EnableMenuItems();
         QVERIFY(redo->isEnabled());
         QCOMPARE(redo->text(), QStringLiteral("Redo %1").arg(command));
         redo->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(TestFiles::snapshot(m_user), after, longWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
-        ChangeRecorder::waitForRecordings();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
+        m_window.recorder().waitForRecordings();
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
 
         // And back once more: the redone command is undone like the first time.
@@ -124,23 +121,23 @@ private Q_SLOTS:
         m_dialogs.answerText(QStringLiteral("renamed.css"));
         m_window->Toolbar11_Action(QStringLiteral("Rename"));
         QTRY_VERIFY_WITH_TIMEOUT(TestFiles::snapshot(m_user) != before, longWait);
-        ChangeRecorder::waitForRecordings();
+        m_window.recorder().waitForRecordings();
 
         // A recording that lasts until the test lets it end (or 30 s pass).
         QSemaphore release;
         std::atomic<bool> releasedInTime { true };
-        ChangeRecorder::afterRecordings([&] { releasedInTime = release.tryAcquire(1, 30000); });
+        m_window.recorder().afterRecordings([&] { releasedInTime = release.tryAcquire(1, 30000); });
         QAction *undo = m_window->menus()->EditUndo;
         m_window->Event_EnableMenuItems();
         QCOMPARE(undo->text(), QStringLiteral("Undo Rename"));
         undo->trigger();
-        QVERIFY(ChangeRecorder::commandRunning());
+        QVERIFY(m_window.recorder().commandRunning());
         m_window->Event_EnableMenuItems();
         QVERIFY(!undo->isEnabled());
         QVERIFY(TestFiles::snapshot(m_user) != before);
         release.release();
         QTRY_COMPARE_WITH_TIMEOUT(TestFiles::snapshot(m_user), before, longWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
         QVERIFY(releasedInTime);
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
     }
@@ -150,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign/style.css")));
         m_dialogs.answerText(QStringLiteral("renamed.css"));
         m_window->Toolbar11_Action(QStringLiteral("Rename"));
-        ChangeRecorder::waitForRecordings();
+        m_window.recorder().waitForRecordings();
         QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Mine.svxDesign/renamed.css")));
         m_window.type(QStringLiteral("X"));
         // The view has the focus and something to undo: Undo is its own.

@@ -3,7 +3,7 @@
 #include "SampleDesigns.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
-#include "history/ChangeRecorder.h"
+#include "history/DesignHistory.h"
 #include "history/HistorySettingsFile.h"
 #include "history/HistoryStore.h"
 #include "historyview/HistoryWindow.h"
@@ -33,7 +33,6 @@ class HistoryWindowTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        ChangeRecorder::waitForRecordings();
         QDir(HistoryFixtures::storeFolder()).removeRecursively();
         QVERIFY(SampleDesigns::makeEditingDesigns());
         QVERIFY(m_window.openAfresh(m_dialogs));
@@ -49,9 +48,7 @@ private Q_SLOTS:
                 widget->close();
         }
         m_window.close();
-        ChangeRecorder::waitForRecordings();
         QFile::remove(HistorySettingsFile::defaultPath());
-        HistorySettingsFile::apply({});
     }
 
     void theHistorysOwnSettingsAreSavedAndUsed()
@@ -66,21 +63,21 @@ private Q_SLOTS:
         QVERIFY(keep->isChecked());
 
         limit->setValue(64);
-        QCOMPARE(ChangeRecorder::store()->sizeLimit(), qint64(64) << 20);
+        QCOMPARE(m_window.recorder().store()->sizeLimit(), qint64(64) << 20);
         QCOMPARE(HistorySettingsFile::load().limitMiB, 64);
 
         // Not kept: a write-back makes no version.
         keep->click();
-        QVERIFY(!ChangeRecorder::isEnabled());
+        QVERIFY(!m_window.recorder().isEnabled());
         QVERIFY(!limit->isEnabled());
         QVERIFY(!HistorySettingsFile::load().keep);
         history->close();
-        const int before = int(ChangeRecorder::store()->versions(m_design).size());
+        const int before = int(m_window.recorder().store()->versions(m_design).size());
         m_window.type("X");
         QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/page.html"));
         QVERIFY(TestFiles::read(m_css).startsWith("X"));
-        ChangeRecorder::waitForRecordings();
-        QCOMPARE(int(ChangeRecorder::store()->versions(m_design).size()), before);
+        m_window.recorder().waitForRecordings();
+        QCOMPARE(int(m_window.recorder().store()->versions(m_design).size()), before);
     }
 
     void writeBackIsRecordedAndRestored()
@@ -139,7 +136,7 @@ private Q_SLOTS:
         const QByteArray css = TestFiles::read(m_css);
         const QByteArray html = TestFiles::read(page);
         QVERIFY(!css.isEmpty() && !html.isEmpty());
-        QVERIFY(ChangeRecorder::store()->record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(m_window.recorder().store()->record(m_design, QStringLiteral("First")).recorded);
         QVERIFY(TestFiles::write(m_css, "p { margin: 0; }\n"));
         QVERIFY(TestFiles::write(added, "var added = 1;\n"));
         QVERIFY(QFile::remove(page));
@@ -162,7 +159,7 @@ private Q_SLOTS:
         QVERIFY2(asked.explanation.contains(QStringLiteral("3 files")), qPrintable(asked.explanation));
         QVERIFY2(asked.explanation.contains(QStringLiteral("stays in its history")),
             qPrintable(asked.explanation));
-        QVERIFY(!ChangeRecorder::commandRunning());
+        QVERIFY(!m_window.recorder().commandRunning());
         QCOMPARE(TestFiles::read(m_css), QByteArray("p { margin: 0; }\n"));
         m_dialogs.answerAlert(AlertButton::Action);
         restore->click();
@@ -170,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(page), html);
         QTRY_VERIFY(!QFileInfo::exists(added));
         QTRY_COMPARE(whoList(history).value(0), QStringLiteral("Restore"));
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_VERIFY(!m_window.recorder().commandRunning());
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
 
         // And Edit ▸ Undo takes the restore back, the added file included.
@@ -181,12 +178,12 @@ private Q_SLOTS:
         QTRY_COMPARE(TestFiles::read(m_css), QByteArray("p { margin: 0; }\n"));
         QTRY_COMPARE(TestFiles::read(added), QByteArray("var added = 1;\n"));
         QTRY_VERIFY(!QFileInfo::exists(page));
-        QTRY_VERIFY(!ChangeRecorder::commandRunning());
+        QTRY_VERIFY(!m_window.recorder().commandRunning());
     }
 
     void anotherProgramsChangeIsRecordedAsSuch()
     {
-        QVERIFY(ChangeRecorder::store()->record(m_design, QStringLiteral("Text Edit")).recorded);
+        QVERIFY(m_window.recorder().store()->record(m_design, QStringLiteral("Text Edit")).recorded);
         QVERIFY(TestFiles::write(m_css, "p { margin: 0; }\n"));
         QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/main.css"));
         HistoryWindow *history = openHistory();
@@ -199,7 +196,7 @@ private Q_SLOTS:
     void pictureVersionsShowTheirSizes()
     {
         const QString banner = QFileInfo(m_css).absolutePath() + QStringLiteral("/banner.png");
-        QVERIFY(ChangeRecorder::store()->record(m_design, QStringLiteral("First")).recorded);
+        QVERIFY(m_window.recorder().store()->record(m_design, QStringLiteral("First")).recorded);
         QVERIFY(TestFiles::writePicture(banner, QSize(30, 20)));
         QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign/banner.png"));
         HistoryWindow *history = openHistory();
@@ -219,7 +216,7 @@ private Q_SLOTS:
 
     void anItemOutsideEveryDesignHasNoHistory()
     {
-        QVERIFY(!HistoryWindow::open(QDir::homePath(), m_window.window()));
+        QVERIFY(!HistoryWindow::open(m_window.history(), QDir::homePath(), m_window.window()));
         QCOMPARE(m_dialogs.messages().size(), 1);
     }
 

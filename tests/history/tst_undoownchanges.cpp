@@ -3,9 +3,8 @@
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "comparison/CompareWindow.h"
-#include "history/ChangeRecorder.h"
 #include "history/ChangeScope.h"
-#include "history/FileUndo.h"
+#include "history/DesignHistory.h"
 #include "history/HistoryStore.h"
 #include "historyview/HistoryWindow.h"
 #include "mainwindow/MenuBar1.h"
@@ -57,7 +56,6 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(HistoryFixtures::startAfresh());
-        FileUndo::clear();
         m_user = Paths::userDesignsFolder();
         m_mine = m_user + QStringLiteral("/Mine.svxDesign");
         QVERIFY(TestFiles::write(m_mine + QStringLiteral("/images/light.png"), png(Qt::yellow, 18)));
@@ -77,9 +75,8 @@ private Q_SLOTS:
             if (qobject_cast<HistoryWindow *>(widget) || qobject_cast<CompareWindow *>(widget))
                 widget->close();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
         m_window.close();
-        ChangeRecorder::waitForRecordings();
     }
 
     void undoTakesBackOnlyItsOwnChanges_data()
@@ -110,14 +107,14 @@ private Q_SLOTS:
         QFETCH(Later, later);
         // Restore puts back a version recorded before the file changed.
         if (command == QLatin1String("Restore")) {
-            QVERIFY(ChangeRecorder::store()->record(m_mine, QStringLiteral("First")).recorded);
+            QVERIFY(m_window.recorder().store()->record(m_mine, QStringLiteral("First")).recorded);
             QVERIFY(TestFiles::write(m_mine + QStringLiteral("/style.css"), "a { color: red; }\n"));
         }
         const QStringList beforeCommand = TestFiles::snapshot(m_user);
         QString own;
         QVERIFY2(carryOut(command, &own), qPrintable(m_dialogs.messages().join('\n')));
-        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
-        ChangeRecorder::waitForRecordings();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
+        m_window.recorder().waitForRecordings();
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
         QVERIFY(TestFiles::snapshot(m_user) != beforeCommand);
 
@@ -164,7 +161,7 @@ private Q_SLOTS:
                     && asked.message.contains(
                         QStringLiteral("changed after %1. Undo %1 anyway?").arg(command)),
                 qPrintable(asked.message));
-            QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
             QCOMPARE(TestFiles::snapshot(m_user), beforeUndo);
             m_window->Event_EnableMenuItems();
             QCOMPARE(undo->text(), QStringLiteral("Undo %1").arg(command));
@@ -172,8 +169,8 @@ private Q_SLOTS:
         }
         undo->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(TestFiles::snapshot(m_user) != beforeUndo, longWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
-        ChangeRecorder::waitForRecordings();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
+        m_window.recorder().waitForRecordings();
         QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
         QCOMPARE(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), alerts + (ownChanged ? 2 : 0));
 
@@ -203,7 +200,7 @@ private Q_SLOTS:
         }
         // The undo is recorded as what it did.
         if (command != QLatin1String("Duplicate")) {
-            QTRY_COMPARE_WITH_TIMEOUT(ChangeRecorder::store()->versions(m_mine).value(0).who,
+            QTRY_COMPARE_WITH_TIMEOUT(m_window.recorder().store()->versions(m_mine).value(0).who,
                 QStringLiteral("Undo %1").arg(command), longWait);
         }
     }
@@ -218,7 +215,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_mine), longWait);
         QTRY_VERIFY_WITH_TIMEOUT(
             MainWindowFixture::rowOf(m_window->ListBox2, QStringLiteral("Mine.svxDesign")) < 0, longWait);
-        ChangeRecorder::waitForRecordings();
+        m_window.recorder().waitForRecordings();
         // Another program makes a design of that name.
         QVERIFY(TestFiles::write(m_mine + QStringLiteral("/style.css"), "theirs\n"));
         QVERIFY(TestFiles::write(m_mine + QStringLiteral("/other.txt"), "theirs too\n"));
@@ -229,7 +226,7 @@ private Q_SLOTS:
         m_dialogs.answerAlert(AlertButton::Cancel);
         undo->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), 2, longWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
         QCOMPARE(TestFiles::snapshot(m_mine), theirs);
 
         m_dialogs.answerAlert(AlertButton::Action);
@@ -237,7 +234,7 @@ private Q_SLOTS:
         undo->trigger();
         const QString copy = m_user + QStringLiteral("/Mine copy.svxDesign");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy + QStringLiteral("/Info.plist")), longWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
         QCOMPARE(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).size(), 3);
         QVERIFY(m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert)
                     .constLast()
@@ -254,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->menus()->EditRedo->text(), QStringLiteral("Redo Delete"));
         m_window->menus()->EditRedo->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), longWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!ChangeRecorder::commandRunning(), longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.recorder().commandRunning(), longWait);
         QCOMPARE(TestFiles::snapshot(m_mine), theirs);
         QVERIFY(m_dialogs.messages().isEmpty());
     }
@@ -267,7 +264,7 @@ private Q_SLOTS:
         m_dialogs.answerText(QStringLiteral("renamed.css"));
         m_window->Toolbar11_Action(QStringLiteral("Rename"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_mine + QStringLiteral("/renamed.css")), longWait);
-        ChangeRecorder::waitForRecordings();
+        m_window.recorder().waitForRecordings();
         m_window->Event_EnableMenuItems();
         m_window->menus()->EditUndo->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_mine + QStringLiteral("/style.css")), longWait);
@@ -283,18 +280,18 @@ private Q_SLOTS:
     {
         const QString css = m_mine + QStringLiteral("/style.css");
         const QString html = m_mine + QStringLiteral("/page.html");
-        QVERIFY(ChangeRecorder::store()->record(m_mine, QStringLiteral("First")).recorded);
+        QVERIFY(m_window.recorder().store()->record(m_mine, QStringLiteral("First")).recorded);
         {
-            ChangeScope failed(QStringLiteral("Text Edit"));
+            ChangeScope failed(m_window.history(), QStringLiteral("Text Edit"));
             failed.keep(css);
         }
         QVERIFY(TestFiles::write(css, "b {}\n"));
-        ChangeScope scope(QStringLiteral("Replace"));
+        ChangeScope scope(m_window.history(), QStringLiteral("Replace"));
         scope.keep(html);
         QVERIFY(TestFiles::write(html, "<p>new</p>\n"));
         scope.commit(html, html);
-        ChangeRecorder::waitForRecordings();
-        const QList<HistoryStore::Version> versions = ChangeRecorder::store()->versions(m_mine);
+        m_window.recorder().waitForRecordings();
+        const QList<HistoryStore::Version> versions = m_window.recorder().store()->versions(m_mine);
         QCOMPARE(versions.value(0).who, QStringLiteral("Replace"));
         QCOMPARE(versions.value(0).changes.size(), 1);
         QCOMPARE(versions.value(0).changes.value(0).path, QByteArray("page.html"));
@@ -404,11 +401,11 @@ private:
     }
 
     // Whether some version of the design holding path keeps bytes for it.
-    static bool historyHolds(const QString &path, const QByteArray &bytes)
+    bool historyHolds(const QString &path, const QByteArray &bytes) const
     {
         const QString design = ChangeRecorder::designHolding(path);
         const QByteArray inside = QFile::encodeName(path.mid(design.size() + 1));
-        const auto store = ChangeRecorder::store();
+        const auto store = m_window.recorder().store();
         for (const HistoryStore::Version &version : store->versions(design)) {
             const auto kept = store->content(design, version.id, inside);
             if (kept && kept->bytes == bytes)

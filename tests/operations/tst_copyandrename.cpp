@@ -4,7 +4,7 @@
 #include "TestFiles.h"
 #include "app/Globals.h"
 #include "designs/FileLister.h"
-#include "history/ChangeRecorder.h"
+#include "history/DesignHistory.h"
 #include "mainwindow/Window1.h"
 #include "operations/DesignOperations.h"
 #include "platform/Paths.h"
@@ -44,9 +44,6 @@ private Q_SLOTS:
     {
         m_window.close();
         Globals::theBox = nullptr;
-        // A copy's history is recorded in the background: the next test's
-        // copy of the same name must not meet the recording of this one.
-        ChangeRecorder::waitForRecordings();
     }
 
     void duplicate_data()

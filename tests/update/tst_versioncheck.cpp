@@ -1,6 +1,8 @@
 #include "LoopbackServer.h"
 
+#include "HistoryFixtures.h"
 #include "ScriptedDialogs.h"
+#include "history/DesignHistory.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
@@ -244,7 +246,7 @@ private Q_SLOTS:
         m_opened.clear();
         QDesktopServices::setUrlHandler("http", this, "openUrl");
 
-        auto window = std::make_unique<Window1>(new MenuBar1);
+        auto window = std::make_unique<Window1>(new MenuBar1, m_history);
         window->show();
         QVERIFY(window->VersionCheckSocket1);
         QTRY_VERIFY_WITH_TIMEOUT(window->versionNotice() && window->versionNotice()->isVisible(), 30000);
@@ -280,7 +282,7 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         setDialogs(&dialogs);
         const int before = int(m_server.requestedPaths().count(versionPath));
-        auto window = std::make_unique<Window1>(new MenuBar1);
+        auto window = std::make_unique<Window1>(new MenuBar1, m_history);
         FirstPaint firstPaint(window.get());
         window->show();
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requestedPaths().count(versionPath) == before + 1, 30000);
@@ -303,7 +305,7 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         setDialogs(&dialogs);
         const int before = int(m_server.requestedPaths().count(versionPath));
-        auto window = std::make_unique<Window1>(new MenuBar1);
+        auto window = std::make_unique<Window1>(new MenuBar1, m_history);
         window->show();
         QTRY_VERIFY_WITH_TIMEOUT(m_server.requestedPaths().count(versionPath) == before + 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!window->VersionCheckSocket1->isBusy(), 30000);
@@ -323,6 +325,8 @@ private:
 
     LoopbackServer m_server;
     QList<QUrl> m_opened;
+    // What the window records into; it outlives the windows the cases open.
+    DesignHistory m_history { HistoryFixtures::storeFolder() };
 };
 
 QTEST_MAIN(VersionCheckTest)
