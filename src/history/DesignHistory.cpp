@@ -3,8 +3,7 @@
 DesignHistory::DesignHistory(const QString &storeFolder)
     : m_recorder(storeFolder)
     , m_undo(m_recorder)
-{
-}
+{ }
 
 DesignHistory::~DesignHistory()
 {
