@@ -19,6 +19,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -94,11 +95,13 @@ DesignView::DesignView(QWidget *parent)
 
 DesignView::~DesignView()
 {
-    // The page goes before its profile, as the engine needs.
+    // The pages go before their profile, as the engine needs.
     delete m_view;
     m_view = nullptr;
     delete m_page;
     m_page = nullptr;
+    for (const QPointer<DesignWebPage> &retired : std::as_const(m_retired))
+        delete retired.data();
 }
 
 void DesignView::makePage()
@@ -111,8 +114,18 @@ void DesignView::makePage()
     m_view->setPage(m_page);
     if (previous) {
         previous->disconnect(this);
-        delete previous;
+        // The design may change from within a call of the page's own (one of
+        // its signals): the page goes once that call has returned.
+        m_retired.removeIf([](const QPointer<DesignWebPage> &retired) { return retired.isNull(); });
+        m_retired.append(previous);
+        previous->deleteLater();
     }
+    m_dialogNoted = false;
+    connect(m_page, &DesignWebPage::dialogRefused, this, [this] {
+        if (std::exchange(m_dialogNoted, true))
+            return;
+        status(tr("The page asked for a dialog; pages shown here cannot open dialogs."));
+    });
 
     // A new document takes the live text from the design's files as served;
     // a restyle still waiting for the old one is not waited for.

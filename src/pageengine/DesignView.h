@@ -2,7 +2,9 @@
 
 #include "pageview/PageSurface.h"
 
+#include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -53,6 +55,9 @@ private:
     DesignSchemeHandler *m_handler = nullptr;
     DesignRequestGuard *m_guard = nullptr;
     DesignWebPage *m_page = nullptr;
+    // Pages replaced, until the event loop deletes them.
+    QList<QPointer<DesignWebPage>> m_retired;
+    bool m_dialogNoted = false; // said for the page shown
     QWebEngineView *m_view = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_reloadTimer = nullptr;

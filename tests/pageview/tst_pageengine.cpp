@@ -7,6 +7,8 @@
 #include "SpecialFiles.h"
 #include "TestFiles.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -47,6 +49,17 @@ class PageEngineTest : public QObject
     }
 
     QString value(const QString &script) { return evaluate(surface, script).toString(); }
+
+    // The dialogs on the screen (none of the test's own are ever shown).
+    static QStringList openDialogs()
+    {
+        QStringList open;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && qobject_cast<QDialog *>(widget))
+                open << widget->windowTitle();
+        }
+        return open;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -368,6 +381,56 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] {
             return value(QStringLiteral("String(document.getElementById('a').naturalWidth)")) == "9";
         }));
+    }
+
+    // A page that asks for dialogs as it loads (a thousand alerts, a
+    // confirmation, a prompt) gets its answers at once: no dialog opens, the
+    // panel says so once, and the page goes on.
+    void dialogsAreAnsweredAtOnce()
+    {
+        const QString asking = folder.path() + QStringLiteral("/Asking.svxDesign");
+        QVERIFY(TestFiles::write(asking + QStringLiteral("/preview.html"),
+            "<!DOCTYPE html><p>asking</p><script>"
+            "let alerts = 0; for (let i = 0; i < 1000; ++i) { alert('alert ' + i); ++alerts; }"
+            "window.answers = [alerts, confirm('Sure?'), String(prompt('Name?', 'given'))].join(' ');"
+            "</script>"));
+        status.clear();
+        QVERIFY(show(asking));
+        QCOMPARE(value(QStringLiteral("window.answers")), QStringLiteral("1000 false null"));
+        QCOMPARE(
+            status, QStringLiteral("The page asked for a dialog; pages shown here cannot open dialogs."));
+        QVERIFY(openDialogs().isEmpty());
+    }
+
+    // Moving on while a page asks for dialogs without end, as a user does who
+    // clicks from design to design, hides the page and shows it again, never
+    // crashes and leaves the next page working.
+    void movingOnWhileThePageAsks()
+    {
+        const QString nagging = folder.path() + QStringLiteral("/Nagging.svxDesign");
+        QVERIFY(TestFiles::write(nagging + QStringLiteral("/preview.html"),
+            "<!DOCTYPE html><p>nagging</p><script>"
+            "setInterval(() => { alert('again'); confirm('again?'); prompt('again?'); }, 1);"
+            "onload = () => { for (let i = 0; i < 200; ++i) alert('at load'); };"
+            "</script>"));
+        const QString other = PageFixtures::copySample(
+            QStringLiteral("user-designs/Corner Shop.svxDesign"), folder.path() + QStringLiteral("/moving"));
+        QVERIFY(!other.isEmpty());
+        for (int round = 0; round < 20; ++round) {
+            surface->setDesign(round % 2 == 0 ? nagging : other);
+            QTest::qWait(round % 5 == 0 ? 150 : 10);
+            if (round % 4 == 3) {
+                host->hide();
+                QTest::qWait(5);
+                host->show();
+            }
+        }
+        QVERIFY(openDialogs().isEmpty());
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        surface->setDesign(QString());
+        QVERIFY(show(other));
+        QCOMPARE(value(QStringLiteral("document.querySelector('.site-title').textContent")), "Corner Shop");
+        QVERIFY(openDialogs().isEmpty());
     }
 
     // A page that never finishes (an endless script) holds up neither the
