@@ -1,6 +1,7 @@
 #include "PageEnginePlugin.h"
 
 #include "DesignView.h"
+#include "EngineSwitches.h"
 #include "pageview/rules/DesignPage.h"
 
 #include <QWebEngineUrlScheme>
@@ -24,5 +25,7 @@ PageEnginePlugin::PageEnginePlugin()
 
 PageSurface *PageEnginePlugin::createSurface(QWidget *parent)
 {
+    // The first view makes the engine's first profile, which starts the engine.
+    const EngineSwitches switches;
     return new DesignView(parent);
 }

@@ -6,6 +6,7 @@
 #include "designs/FileLister.h"
 #include "history/DesignHistory.h"
 #include "mainwindow/Toolbar1.h"
+#include "placement/smartWindowsGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "prefs/rules/PrefsDictionary.h"
@@ -80,6 +81,8 @@ bool MainWindowFixture::openAfresh(ScriptedDialogs &dialogs, Wait wait)
     dialogs.clear();
     prefsDict() = PrefsDictionary();
     QDir(Paths::preferencesFolder()).removeRecursively();
+    // The placements read at the last start, and recorded since, go too.
+    smartWindowsGlobals::resetWindowSpecs();
     Globals::theBox = nullptr;
     return open(dialogs, wait);
 }

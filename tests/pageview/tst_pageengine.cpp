@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QWidget>
 
 #include <memory>
@@ -381,6 +383,72 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] {
             return value(QStringLiteral("String(document.getElementById('a').naturalWidth)")) == "9";
         }));
+    }
+
+    // A downloaded design's page tries every way out to the network that
+    // does not pass through a request: WebRTC (STUN over UDP, TURN over TCP
+    // and UDP), WebTransport, preconnection and DNS prefetch, and, through
+    // requests, a WebSocket, an event source, a beacon, a fetch and a
+    // service worker.
+    // Listeners on the loopback address see no packet and no connection.
+    void nothingReachesTheNetwork()
+    {
+        QUdpSocket udp;
+        QVERIFY(udp.bind(QHostAddress::LocalHost, 0));
+        int datagrams = 0;
+        connect(&udp, &QUdpSocket::readyRead, &udp, [&] {
+            while (udp.hasPendingDatagrams()) {
+                udp.receiveDatagram();
+                ++datagrams;
+            }
+        });
+        QTcpServer tcp;
+        QVERIFY(tcp.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&tcp, &QTcpServer::newConnection, &tcp, [&] {
+            while (QTcpSocket *socket = tcp.nextPendingConnection()) {
+                ++connections;
+                socket->close();
+            }
+        });
+        const QString u = QString::number(udp.localPort());
+        const QString t = QString::number(tcp.serverPort());
+        const QString leaking = folder.path() + QStringLiteral("/Leaking.svxDesign");
+        QVERIFY(TestFiles::write(leaking + QStringLiteral("/sw.js"), "self.onfetch = () => {};\n"));
+        QVERIFY(TestFiles::write(leaking + QStringLiteral("/preview.html"),
+            QStringLiteral(
+                "<!DOCTYPE html>"
+                "<link rel='dns-prefetch' href='http://127.0.0.1:%2/'>"
+                "<link rel='preconnect' href='http://127.0.0.1:%2/'>"
+                "<p>leaking</p><script>"
+                "const tries = [];"
+                "const attempt = (name, work) => { try { work(); tries.push(name); } catch (e) {} };"
+                "attempt('webrtc', () => {"
+                "  const pc = new RTCPeerConnection({ iceServers: ["
+                "    { urls: 'stun:127.0.0.1:%1' },"
+                "    { urls: 'turn:127.0.0.1:%2?transport=tcp', username: 'u', credential: 'c' },"
+                "    { urls: 'turn:127.0.0.1:%1?transport=udp', username: 'u', credential: 'c' } ] });"
+                "  pc.createDataChannel('out');"
+                "  pc.createOffer().then(offer => pc.setLocalDescription(offer)); });"
+                "attempt('socket', () => new WebSocket('ws://127.0.0.1:%2/'));"
+                "attempt('transport', () => new WebTransport('https://127.0.0.1:%1/').ready.catch(() => 0));"
+                "attempt('events', () => new EventSource('http://127.0.0.1:%2/events'));"
+                "attempt('beacon', () => navigator.sendBeacon('http://127.0.0.1:%2/beacon', 'x'));"
+                "attempt('fetch', () => fetch('http://127.0.0.1:%2/fetch').catch(() => 0));"
+                "attempt('worker', () => navigator.serviceWorker.register('sw.js').catch(() => 0));"
+                "window.tried = tries.join(' ');"
+                "</script>")
+                .arg(u, t)
+                .toUtf8()));
+        QVERIFY(show(leaking));
+        // Given the engine every chance to send what it should not.
+        QTest::qWait(10000);
+        QCOMPARE(value(QStringLiteral("window.tried")),
+            QStringLiteral("webrtc socket transport events beacon fetch worker"));
+        QCOMPARE(datagrams, 0);
+        QCOMPARE(connections, 0);
+        // The engine's switches never reach a program started from this one.
+        QVERIFY(!qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("proxy"));
     }
 
     // A page that asks for dialogs as it loads (a thousand alerts, a

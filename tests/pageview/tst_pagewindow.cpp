@@ -13,6 +13,8 @@
 #include "textview/TextViewSettings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QSignalSpy>
@@ -146,6 +148,46 @@ private Q_SLOTS:
         cursor.setPosition(5); // in the comment at the top: no rule
         m_window->EditField1->setTextCursor(cursor);
         QVERIFY(waitFor([&] { return panel()->statusText().isEmpty(); }));
+    }
+
+    // A design's page that asks for dialogs without end holds up nothing:
+    // the user moves from design to design, hides the page and shows it
+    // again while it asks, and the program then ends in order, the pending
+    // edit written.
+    void askingPageHoldsNothingUp()
+    {
+        const QString nagging = PageFixtures::copySample(QStringLiteral("user-designs/Corner Shop.svxDesign"),
+            QDir::homePath() + QStringLiteral("/nagging"));
+        QVERIFY(!nagging.isEmpty());
+        const QString design = Paths::userDesignsFolder() + QStringLiteral("/Nagging.svxDesign");
+        QVERIFY(QDir().rename(nagging, design));
+        QVERIFY(TestFiles::write(design + QStringLiteral("/preview.html"),
+            "<!DOCTYPE html><p>nagging</p><script>"
+            "prompt('Name?'); confirm('Sure?');"
+            "setTimeout(() => { for (;;) { alert('again'); if (!confirm('more?')) prompt('why?'); } }, 500);"
+            "</script>"));
+        // The lists show the design from the next start.
+        m_window.close();
+        QVERIFY(m_window.open(m_dialogs));
+        QVERIFY(m_window.select(m_window->ListBox2, QStringLiteral("Nagging.svxDesign/main.css")));
+        QVERIFY(showPage());
+        m_window.type(QStringLiteral("X"));
+        for (int round = 0; round < 10; ++round) {
+            QVERIFY(m_window.select(m_window->ListBox2,
+                round % 2 == 0 ? QStringLiteral("Corner Shop.svxDesign")
+                               : QStringLiteral("Nagging.svxDesign")));
+            QTest::qWait(round % 3 == 0 ? 600 : 20);
+            if (round % 4 == 1) {
+                m_window->menus()->ViewShowPage->trigger();
+                m_window->menus()->ViewShowPage->trigger();
+            }
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                QVERIFY2(!widget->isVisible() || !qobject_cast<QDialog *>(widget),
+                    qPrintable(widget->windowTitle()));
+        }
+        QVERIFY(m_dialogs.shown().isEmpty());
+        m_window->endInOrder();
+        QVERIFY(TestFiles::read(design + QStringLiteral("/main.css")).startsWith('X'));
     }
 
     void choiceIsRememberedAndShownBeside()
