@@ -1,10 +1,14 @@
 #include "textview/TextFileLink.h"
 
 #include "history/ChangeScope.h"
+#include "platform/rules/BeneathFile.h"
+#include "platform/rules/Sentence.h"
 #include "textview/TextFileCodec.h"
 #include "textview/rules/EditPermission.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -83,13 +87,36 @@ TextFileLink::WriteResult TextFileLink::write(const QString &viewText, QString *
         scope.emplace(*m_history, command, ChangeScope::Undo::NotOffered);
         scope->keep(m_path);
     }
-    if (!TextFileCodec::save(m_path, bytes, error))
+    if (!save(bytes, error))
         return WriteResult::Failed;
     if (scope)
         scope->commit(m_path, m_path);
     m_format.identity = FileIdentity::of(m_path);
     m_format.identity.hash = hash;
     return WriteResult::Written;
+}
+
+bool TextFileLink::save(const QByteArray &bytes, QString *error) const
+{
+    const QString design = EditPermission::designFolderOf(m_path);
+    if (design.isEmpty())
+        return TextFileCodec::save(m_path, bytes, error);
+    // In a design, the file is replaced from the design's folder: a name
+    // turned into a link leading out since the check above is refused, and
+    // nothing is written outside.
+    const QString root = QFileInfo(design).canonicalFilePath();
+    const QString target = QFileInfo(m_path).canonicalFilePath();
+    QString reason;
+    if (!root.isEmpty() && target.startsWith(root + QLatin1Char('/'))
+        && BeneathFile::replace(
+            QFile::encodeName(root), QFile::encodeName(target.mid(root.size() + 1)), bytes, &reason))
+        return true;
+    if (error) {
+        *error = tr("%1 could not be saved: %2")
+                     .arg(QDir::toNativeSeparators(m_path),
+                         asSentence(reason.isEmpty() ? tr("it is no longer inside the design") : reason));
+    }
+    return false;
 }
 
 QByteArray TextFileLink::encode(const QString &viewText, bool *ok) const

@@ -62,6 +62,9 @@ public:
     void nameNextWrite(const QString &command) { m_nextCommand = command; }
 
 private:
+    // Writes bytes over the file, from its design's folder when it is in one.
+    bool save(const QByteArray &bytes, QString *error) const;
+
     DesignHistory *m_history = nullptr;
     QString m_path;
     QString m_nextCommand;

@@ -6,10 +6,14 @@
 #include "SpecialFiles.h"
 #include "TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include <unistd.h>
 
@@ -238,6 +242,49 @@ private Q_SLOTS:
         QCOMPARE(httpGet(server.port(), oldPage).status, 404);
         QCOMPARE(httpGet(server.port(), "/" + token() + "/preview.html").status, 404);
         QCOMPARE(httpGet(server.port(), under(QStringLiteral("main.css"))).status, 200);
+    }
+
+    // Another program swaps a name of the design, again and again, between
+    // a link to a file outside and a file inside: whatever moment a request
+    // meets, the outside file's bytes are never served.
+    void swappedNameNeverServesOutside()
+    {
+        const QString secret = folder.path() + QStringLiteral("/secret.txt");
+        QVERIFY(TestFiles::write(secret, "OUTSIDE THE DESIGN\n"));
+        const QString keep = other + QStringLiteral("/keep.txt");
+        QVERIFY(TestFiles::write(keep, "inside the design\n"));
+        const QByteArray race = QFile::encodeName(other + QStringLiteral("/race.txt"));
+        QVERIFY(::link(QFile::encodeName(keep).constData(), race.constData()) == 0);
+        QVERIFY(server.serve(other));
+        std::atomic<bool> stop { false };
+        std::thread swapper([&] {
+            const QByteArray aside = race + ".link";
+            const QByteArray inside = race + ".file";
+            while (!stop) {
+                ::unlink(aside.constData());
+                if (::symlink(QFile::encodeName(secret).constData(), aside.constData()) == 0)
+                    ::rename(aside.constData(), race.constData());
+                ::unlink(inside.constData());
+                if (::link(QFile::encodeName(keep).constData(), inside.constData()) == 0)
+                    ::rename(inside.constData(), race.constData());
+            }
+        });
+        int answers = 0;
+        int served = 0;
+        int outside = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 4000) {
+            const HttpReply reply = httpGet(server.port(), under(QStringLiteral("race.txt")));
+            ++answers;
+            served += reply.status == 200 ? 1 : 0;
+            outside += reply.body.contains("OUTSIDE") ? 1 : 0;
+        }
+        stop = true;
+        swapper.join();
+        QVERIFY2(
+            served > 0 && answers > served, qPrintable(QStringLiteral("%1 of %2").arg(served).arg(answers)));
+        QCOMPARE(outside, 0);
     }
 
     void stoppedServesNothing()

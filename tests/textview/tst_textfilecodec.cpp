@@ -19,8 +19,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include <atomic>
+#include <thread>
+
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TextEncoding)
 Q_DECLARE_METATYPE(LineEnd)
@@ -514,6 +519,56 @@ private Q_SLOTS:
         link.unlink();
         QVERIFY(!link.isLinked());
         QCOMPARE(link.write(QStringLiteral("x")), TextFileLink::WriteResult::NotWritable);
+    }
+    // Another program flips a design's style sheet between the file and a
+    // link to a file outside the design that is the same file (a hard link,
+    // so nothing looks changed): however the write-backs meet the flips,
+    // nothing is ever made or written in the folder outside.
+    void writeBackNeverLeavesTheDesign()
+    {
+        const QString design = m_dir.path() + QStringLiteral("/Race.svxDesign");
+        const QString away = m_dir.path() + QStringLiteral("/away");
+        QVERIFY(TestFiles::write(away + QStringLiteral("/target.css"), "a { color: red; }\n"));
+        const QByteArray target = QFile::encodeName(away + QStringLiteral("/target.css"));
+        const QByteArray sheet = QFile::encodeName(design + QStringLiteral("/main.css"));
+        QVERIFY(QDir().mkpath(design));
+        QVERIFY(::link(target.constData(), sheet.constData()) == 0);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(away).constData(),
+                    IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE)
+            >= 0);
+        std::atomic<bool> stop { false };
+        std::thread flipper([&] {
+            const QByteArray aside = sheet + ".flip";
+            while (!stop) {
+                ::unlink(aside.constData());
+                if (::symlink(target.constData(), aside.constData()) == 0)
+                    ::rename(aside.constData(), sheet.constData());
+                ::unlink(aside.constData());
+                if (::link(target.constData(), aside.constData()) == 0)
+                    ::rename(aside.constData(), sheet.constData());
+            }
+        });
+        int written = 0;
+        for (int round = 0; round < 300; ++round) {
+            TextFileLink link;
+            link.link(QFile::decodeName(sheet), TextFileCodec::load(QFile::decodeName(sheet)));
+            if (link.write(QStringLiteral("b { color: blue; } /* %1 */\n").arg(round), nullptr,
+                    TextFileLink::Overwrite::Yes)
+                == TextFileLink::WriteResult::Written)
+                ++written;
+        }
+        stop = true;
+        flipper.join();
+        QByteArray events(64 * 1024, Qt::Uninitialized);
+        const ssize_t got = ::read(watch, events.data(), size_t(events.size()));
+        ::close(watch);
+        QVERIFY(written > 0);
+        QCOMPARE(got, ssize_t(-1)); // nothing happened there
+        QCOMPARE(TestFiles::read(QFile::decodeName(target)), QByteArray("a { color: red; }\n"));
+        QCOMPARE(QDir(away).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList { QStringLiteral("target.css") });
     }
 };
 

@@ -1,5 +1,6 @@
 #include "pageview/rules/DesignPage.h"
 
+#include "platform/rules/BeneathFile.h"
 #include "platform/rules/RegularFile.h"
 
 #include <QDir>
@@ -116,13 +117,28 @@ Answer read(const QString &designFolder, const QString &relativePath, qint64 max
     const QString target = servedPath(designFolder, relativePath, &answer.error);
     if (target.isEmpty())
         return answer;
+    // What was checked by name is opened again from the design's folder,
+    // never by the whole path: a name swapped for a link leading out since
+    // the check is refused.
+    const QString root = QFileInfo(designFolder).canonicalFilePath();
+    const QString asked = QDir::cleanPath(root + QLatin1Char('/') + relativePath);
     QString error;
-    std::optional<QByteArray> bytes = RegularFile::readAll(target, &error, maxBytes);
-    if (!bytes) {
+    const std::unique_ptr<QFile> file = BeneathFile::openRegular(
+        QFile::encodeName(root), QFile::encodeName(asked.mid(root.size() + 1)), &error);
+    if (!file) {
         answer.error = error.isEmpty() ? QStringLiteral("not readable") : error;
         return answer;
     }
-    answer.bytes = std::move(*bytes);
+    if (maxBytes >= 0 && file->size() > maxBytes) {
+        answer.error = QStringLiteral("too large");
+        return answer;
+    }
+    answer.bytes = file->read(maxBytes >= 0 ? maxBytes : file->size());
+    if (file->error() != QFileDevice::NoError) {
+        answer.error = file->errorString();
+        answer.bytes.clear();
+        return answer;
+    }
     answer.mimeType = mimeTypeOf(relativePath);
     return answer;
 }
