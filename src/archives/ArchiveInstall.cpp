@@ -169,6 +169,10 @@ bool Unpacking::unpackAll(archive *a, qint64 archiveBytes, const Progress &progr
         const auto verdict = m_checker.admit(described);
         if (verdict.refusal != Refusal::None)
             return failEntry(verdict.refusal, m_entryPath);
+        // A sparse file declares a size it does not hold; copied later (a
+        // Duplicate), its holes would become data.
+        if (archive_entry_sparse_count(entry) > 0)
+            return failEntry(Refusal::Sparse, m_entryPath);
         if (verdict.skipped)
             continue;
         if (!writeEntry(a, entry, verdict, archiveBytes, progress))
@@ -237,6 +241,8 @@ bool Unpacking::writeFile(archive *a, archive_entry *entry, int folderFd, const 
         const Refusal refusal = m_checker.addBytes(qint64(size));
         if (refusal != Refusal::None)
             return failEntry(refusal, m_entryPath);
+        if (offset != end)
+            return failEntry(Refusal::Sparse, m_entryPath);
         if (!writeAll(file.get(), static_cast<const char *>(buffer), size, offset))
             return fail(QCoreApplication::translate("ArchiveInstall", "“%1” cannot be written: %2")
                             .arg(shownPath, systemError(errno)));
@@ -247,12 +253,10 @@ bool Unpacking::writeFile(archive *a, archive_entry *entry, int folderFd, const 
             return false;
         }
     }
-    // A file that ends in a hole has its length from the entry.
-    const off_t length
-        = archive_entry_size_is_set(entry) ? std::max<off_t>(end, archive_entry_size(entry)) : end;
-    if (length > end && ::ftruncate(file.get(), length) != 0)
-        return fail(QCoreApplication::translate("ArchiveInstall", "“%1” cannot be written: %2")
-                        .arg(shownPath, systemError(errno)));
+    // A file is never longer than the bytes read for it, and an entry that
+    // held other than it declared is refused.
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) != end)
+        return failEntry(Refusal::SizeMismatch, m_entryPath);
     ::fchmod(file.get(), archive_entry_perm(entry) & 0777);
     const timespec times[2] = { { 0, UTIME_OMIT }, modificationTime(entry) };
     ::futimens(file.get(), times);

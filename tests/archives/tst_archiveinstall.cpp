@@ -275,6 +275,27 @@ void TestArchiveInstall::refusesHostileArchives_data()
     big.zeros = qint64(4) << 20;
     add("bomb", Format::TarBz2, good + QList<Item> { big }, "compression bomb", 100000, roomy,
         qint64(1) << 20);
+    // Entries that declare more than they hold, within the caps or past them:
+    // nothing is made longer than the bytes read.
+    QList<Item> plain;
+    for (const Item &item : good) {
+        if (item.kind == Kind::File)
+            plain << item;
+    }
+    for (const auto &[name, declared, deflated, refusal] :
+        { std::tuple { "stored size lie", qint64(1) << 30, false, "compression bomb" },
+            std::tuple { "deflated size lie", qint64(1) << 30, true, "compression bomb" },
+            std::tuple { "small stored size lie", qint64(100) << 10, false, "does not hold the size" },
+            std::tuple { "small deflated size lie", qint64(100) << 10, true, "does not hold the size" } }) {
+        Item lie = CraftedArchives::fileItem("Gull.svxDesign/lie.png", "ten bytes!");
+        lie.declaredSize = declared;
+        lie.deflated = deflated;
+        add(name, Format::Zip, plain + QList<Item> { lie }, refusal, 100000, qint64(2) << 30,
+            qint64(64) << 20);
+    }
+    Item sparse = CraftedArchives::fileItem("Gull.svxDesign/sparse.bin", "ten bytes!");
+    sparse.declaredSize = qint64(1) << 20;
+    add("GNU sparse", Format::Tar, good + QList<Item> { sparse }, "sparse file");
 }
 
 void TestArchiveInstall::refusesHostileArchives()

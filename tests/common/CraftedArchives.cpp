@@ -1,5 +1,7 @@
 #include "CraftedArchives.h"
 
+#include "Crc32.h"
+
 #include "TestFiles.h"
 
 #include <QCryptographicHash>
@@ -135,10 +137,77 @@ bool markSockets(const QString &path, const QList<QByteArray> &names)
     return marked == names.size() && file.seek(0) && file.write(bytes) == bytes.size();
 }
 
+void put16(QByteArray &out, quint32 value)
+{
+    out += char(value & 0xff);
+    out += char((value >> 8) & 0xff);
+}
+
+void put32(QByteArray &out, quint32 value)
+{
+    put16(out, value & 0xffff);
+    put16(out, value >> 16);
+}
+
+// A zip written byte by byte, so that an entry can declare a size other
+// than its data's: files only, each stored or deflated as the item says.
+bool writeHandMadeZip(const QString &path, const QList<Item> &items)
+{
+    QByteArray archive;
+    QByteArray directory;
+    for (const Item &item : items) {
+        if (item.kind != Kind::File)
+            return false;
+        // qCompress gives a length, then a zlib stream: its deflate data lies
+        // between a two-byte head and a four-byte checksum.
+        const QByteArray data = item.deflated ? qCompress(item.data).mid(6).chopped(4) : item.data;
+        const quint32 declared = quint32(item.declaredSize >= 0 ? item.declaredSize : item.data.size());
+        const quint32 offset = quint32(archive.size());
+        const auto common = [&](QByteArray &out) {
+            put16(out, 20); // version needed
+            put16(out, 0); // flags
+            put16(out, item.deflated ? 8 : 0);
+            put16(out, 0); // time
+            put16(out, 0x5821); // date
+            put32(out, crc32Of(item.data));
+            put32(out, quint32(data.size()));
+            put32(out, declared);
+            put16(out, quint32(item.path.size()));
+            put16(out, 0); // extra
+        };
+        put32(archive, 0x04034b50);
+        common(archive);
+        archive += item.path + data;
+        put32(directory, 0x02014b50);
+        put16(directory, 0x031e); // made on Unix
+        common(directory);
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, quint32(0100000 | item.mode) << 16);
+        put32(directory, offset);
+        directory += item.path;
+    }
+    const quint32 directoryAt = quint32(archive.size());
+    archive += directory;
+    put32(archive, 0x06054b50);
+    put16(archive, 0);
+    put16(archive, 0);
+    put16(archive, quint32(items.size()));
+    put16(archive, quint32(items.size()));
+    put32(archive, quint32(directory.size()));
+    put32(archive, directoryAt);
+    put16(archive, 0);
+    return TestFiles::write(path, archive);
+}
+
 } // namespace
 
 bool write(const QString &path, Format format, const QList<Item> &items)
 {
+    if (format == Format::Zip
+        && std::any_of(items.begin(), items.end(), [](const Item &item) { return item.declaredSize >= 0; }))
+        return writeHandMadeZip(path, items);
     QList<QByteArray> sockets;
     std::unique_ptr<archive, WriterCloser> a(archive_write_new());
     if (format == Format::Zip) {
@@ -169,7 +238,9 @@ bool write(const QString &path, Format format, const QList<Item> &items)
         archive_entry_set_perm(entry, mode_t(item.mode));
         archive_entry_set_mtime(entry, item.mtime, 0);
         const qint64 size = item.kind == Kind::File ? (item.zeros > 0 ? item.zeros : item.data.size()) : 0;
-        archive_entry_set_size(entry, size);
+        archive_entry_set_size(entry, item.declaredSize >= 0 ? item.declaredSize : size);
+        if (item.declaredSize >= 0)
+            archive_entry_sparse_add_entry(entry, 0, item.data.size());
         if (item.kind == Kind::Link)
             archive_entry_copy_symlink(entry, item.target.constData());
         if (item.kind == Kind::HardLink)

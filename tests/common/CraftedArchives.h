@@ -26,6 +26,12 @@ struct Item {
     int mode = 0644;
     qint64 zeros = 0; // a file of this many zero bytes instead of data
     qint64 mtime = 1700000000;
+    // A file that declares more than it holds: in a tar, a sparse file of
+    // this size whose data lies at its start; in a zip (then written byte by
+    // byte, files only), an entry whose data, stored or deflated, is data
+    // but whose size says this.
+    qint64 declaredSize = -1;
+    bool deflated = false;
 };
 
 // A file, a folder and a link, briefly.

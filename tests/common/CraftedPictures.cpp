@@ -1,5 +1,7 @@
 #include "CraftedPictures.h"
 
+#include "Crc32.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QtEndian>
@@ -7,21 +9,6 @@
 #include <sys/resource.h>
 
 namespace CraftedPictures {
-
-namespace {
-
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-} // namespace
 
 QByteArray encoded(const QImage &image, const char *format, bool progressive)
 {
@@ -54,7 +41,7 @@ QByteArray pngDeclaring(QSize size, QImage::Format format)
     // Signature (8), then the IHDR chunk: length (4), "IHDR", width, height, ..., CRC.
     qToBigEndian(quint32(size.width()), png.data() + 16);
     qToBigEndian(quint32(size.height()), png.data() + 20);
-    qToBigEndian(crc32(png.mid(12, 17)), png.data() + 29);
+    qToBigEndian(crc32Of(png.mid(12, 17)), png.data() + 29);
     return png;
 }
 

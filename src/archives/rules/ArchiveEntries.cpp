@@ -162,6 +162,14 @@ EntryChecker::Verdict EntryChecker::admit(const Entry &entry)
         verdict.refusal = Refusal::EntryTooBig;
         return verdict;
     }
+    if (entry.declaredSize > 0 && m_total + entry.declaredSize > m_caps.spaceBytes) {
+        verdict.refusal = Refusal::TotalTooBig;
+        return verdict;
+    }
+    if (entry.declaredSize > 0 && m_total + entry.declaredSize > m_caps.ratioBytes) {
+        verdict.refusal = Refusal::RatioTooBig;
+        return verdict;
+    }
     if (isMacMetadata(name.components)) {
         verdict.skipped = true;
         return verdict;
@@ -226,6 +234,13 @@ QString describe(Refusal refusal, const QString &path)
         return tr("The archive unpacks to more than the free space allows.");
     case Refusal::RatioTooBig:
         return tr("The archive unpacks to far more than its own size, as a compression bomb does.");
+    case Refusal::Sparse:
+        return tr(
+            "The entry “%1” is a sparse file (its size is declared, not held), which Kestrelbox does not "
+            "install.")
+            .arg(path);
+    case Refusal::SizeMismatch:
+        return tr("The entry “%1” does not hold the size it declares.").arg(path);
     }
     return {};
 }

@@ -32,6 +32,8 @@ enum class Refusal {
     EntryTooBig, // one entry over the cap set from the free space
     TotalTooBig, // the unpacked total over that cap
     RatioTooBig, // the unpacked total too large for the archive's size
+    Sparse, // a file with holes: its size is declared, not held
+    SizeMismatch, // an entry holds other than the size it declares
 };
 
 // The limits an archive is unpacked within.
@@ -96,7 +98,8 @@ public:
         QList<QByteArray> components;
         int designDepth = 0;
     };
-    // Checks the next entry; a refusal ends the archive.
+    // Checks the next entry; a refusal ends the archive. A declared size
+    // counts against the same limits as the bytes written, before any is.
     Verdict admit(const Entry &entry);
     // Counts bytes written for the entry last admitted.
     Refusal addBytes(qint64 bytes);

@@ -5,11 +5,11 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #ifdef __linux__
 #include <linux/openat2.h>
@@ -85,8 +85,8 @@ int openBeneath(int folder, const QByteArray &relative, int flags)
     const QList<QByteArray> parts = relative.split('/');
     Descriptor at(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     for (qsizetype index = 0; index + 1 < parts.size(); ++index) {
-        const int next = ::openat(
-            at.get(), parts[index].constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next
+            = ::openat(at.get(), parts[index].constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
             return -1;
         at.reset(next);
@@ -146,10 +146,12 @@ bool replace(const QByteArray &root, const QByteArray &relative, const QByteArra
     const Descriptor top(openRoot(root));
     if (top.get() < 0)
         return fail(systemError(errno));
-    const Descriptor folder(slash < 0 ? ::fcntl(top.get(), F_DUPFD_CLOEXEC, 0)
-                                      : openBeneath(top.get(), relative.left(slash), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor folder(slash < 0
+            ? ::fcntl(top.get(), F_DUPFD_CLOEXEC, 0)
+            : openBeneath(top.get(), relative.left(slash), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
-        return fail(errno == EXDEV || errno == ELOOP ? tr("its folder leads out of the design") : systemError(errno));
+        return fail(
+            errno == EXDEV || errno == ELOOP ? tr("its folder leads out of the design") : systemError(errno));
     // The name itself, never followed: a link put there since the file was
     // opened is refused, not written through.
     struct stat old {
@@ -158,14 +160,14 @@ bool replace(const QByteArray &root, const QByteArray &relative, const QByteArra
         return fail(systemError(errno));
     if (!S_ISREG(old.st_mode)) {
         return fail(S_ISLNK(old.st_mode) ? tr("it has been replaced by a link since it was opened")
-                                          : tr("it is no longer a regular file"));
+                                         : tr("it is no longer a regular file"));
     }
     QByteArray temporary;
     Descriptor file;
     for (int attempt = 0; attempt < 16 && file.get() < 0; ++attempt) {
         temporary = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        file.reset(::openat(folder.get(), temporary.constData(),
-            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        file.reset(::openat(
+            folder.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.get() < 0 && errno != EEXIST)
             break;
     }

@@ -17,13 +17,15 @@ namespace BeneathFile {
 
 // Opens relative read-only when, once opened, it is a regular file beneath
 // root. Never blocks on a FIFO. The QFile returned has no file name.
-std::unique_ptr<QFile> openRegular(const QByteArray &root, const QByteArray &relative, QString *error = nullptr);
+std::unique_ptr<QFile> openRegular(
+    const QByteArray &root, const QByteArray &relative, QString *error = nullptr);
 
 // Replaces the regular file relative beneath root with bytes, whole or not
 // at all: a temporary file made in the same folder (never following a link)
 // is renamed over it there, with the old file's permission bits. Refused,
 // with nothing written, when the name is no longer a regular file (a link,
 // say) by the time the folder is opened.
-bool replace(const QByteArray &root, const QByteArray &relative, const QByteArray &bytes, QString *error = nullptr);
+bool replace(
+    const QByteArray &root, const QByteArray &relative, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace BeneathFile

@@ -170,22 +170,31 @@ void TestArchiveEntries::checksEntries()
 
 void TestArchiveEntries::countsBytesAgainstCaps_data()
 {
+    QTest::addColumn<bool>("declared");
     QTest::addColumn<qint64>("space");
     QTest::addColumn<qint64>("ratio");
     QTest::addColumn<QList<qint64>>("entries"); // bytes of each entry, one piece each
     QTest::addColumn<Refusal>("refusal");
 
-    QTest::newRow("within") << qint64(100) << qint64(100) << QList<qint64> { 40, 60 } << Refusal::None;
-    QTest::newRow("one entry over the space")
-        << qint64(100) << qint64(1000) << QList<qint64> { 101 } << Refusal::EntryTooBig;
-    QTest::newRow("total over the space")
-        << qint64(100) << qint64(1000) << QList<qint64> { 60, 60 } << Refusal::TotalTooBig;
-    QTest::newRow("total over the ratio")
-        << qint64(1000) << qint64(100) << QList<qint64> { 60, 60 } << Refusal::RatioTooBig;
+    // Each case twice: the sizes found as the bytes come, and declared by
+    // the entries first (refused then before any byte is written).
+    for (const bool declared : { false, true }) {
+        const auto row = [declared](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromUtf8(name) + (declared ? " (declared)" : "")));
+        };
+        row("within") << declared << qint64(100) << qint64(100) << QList<qint64> { 40, 60 } << Refusal::None;
+        row("one entry over the space")
+            << declared << qint64(100) << qint64(1000) << QList<qint64> { 101 } << Refusal::EntryTooBig;
+        row("total over the space") << declared << qint64(100) << qint64(1000) << QList<qint64> { 60, 60 }
+                                    << Refusal::TotalTooBig;
+        row("total over the ratio") << declared << qint64(1000) << qint64(100) << QList<qint64> { 60, 60 }
+                                    << Refusal::RatioTooBig;
+    }
 }
 
 void TestArchiveEntries::countsBytesAgainstCaps()
 {
+    QFETCH(bool, declared);
     QFETCH(qint64, space);
     QFETCH(qint64, ratio);
     QFETCH(QList<qint64>, entries);
@@ -196,8 +205,12 @@ void TestArchiveEntries::countsBytesAgainstCaps()
     EntryChecker checker(caps);
     Refusal last = Refusal::None;
     for (qsizetype i = 0; i < entries.size() && last == Refusal::None; ++i) {
-        QCOMPARE(
-            checker.admit({ "f" + QByteArray::number(i), Kind::File, {}, false, -1 }).refusal, Refusal::None);
+        last = checker
+                   .admit(
+                       { "f" + QByteArray::number(i), Kind::File, {}, false, declared ? entries.at(i) : -1 })
+                   .refusal;
+        if (last != Refusal::None)
+            break;
         // Counted in two pieces, as a file comes in blocks.
         last = checker.addBytes(entries.at(i) / 2);
         if (last == Refusal::None)
@@ -293,7 +306,7 @@ void TestArchiveEntries::sortsFoldersBeforeTheirItems()
 
 void TestArchiveEntries::describesEveryRefusal()
 {
-    for (int value = int(Refusal::NoName); value <= int(Refusal::RatioTooBig); ++value) {
+    for (int value = int(Refusal::NoName); value <= int(Refusal::SizeMismatch); ++value) {
         const QString text = describe(Refusal(value), QStringLiteral("x/entry"));
         QVERIFY2(!text.isEmpty(), qPrintable(QString::number(value)));
         QVERIFY(text.endsWith(QLatin1Char('.')));
