@@ -71,6 +71,7 @@ void PreviewServer::stop()
         delete m_server; // its connections go with it
         m_server = nullptr;
     }
+    m_open.clear();
     m_design.clear();
     m_page.clear();
     m_token.clear();
@@ -107,18 +108,41 @@ QUrl PreviewServer::address(const QString &relativePath) const
 void PreviewServer::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        m_open.removeIf([](const QPointer<QTcpSocket> &open) { return open.isNull(); });
+        // Beyond the cap, the connection idle longest makes room.
+        while (m_open.size() >= maxConnections) {
+            const QPointer<QTcpSocket> oldest = m_open.takeFirst();
+            if (oldest) {
+                oldest->abort();
+                oldest->deleteLater();
+            }
+        }
+        m_open.append(socket);
         // The socket is the server's child: stopping the server drops it.
         auto *idle = new QTimer(socket);
         idle->setSingleShot(true);
         connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
         idle->start(idleMilliseconds);
         // A browser that takes a big file slowly is still there while it takes it.
-        connect(socket, &QTcpSocket::bytesWritten, idle, [idle] { idle->start(); });
+        connect(socket, &QTcpSocket::bytesWritten, idle, [this, idle, socket] {
+            idle->start();
+            touch(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            touch(socket);
+            readRequest(socket);
+        });
         if (socket->bytesAvailable() > 0)
             readRequest(socket);
     }
+}
+
+void PreviewServer::touch(QTcpSocket *socket)
+{
+    const qsizetype at = m_open.indexOf(socket);
+    if (at >= 0 && at + 1 < m_open.size())
+        m_open.move(at, m_open.size() - 1);
 }
 
 void PreviewServer::readRequest(QTcpSocket *socket)

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 #include <QUrl>
@@ -18,7 +20,9 @@ class QTcpSocket;
 // 128 random bits, and only the design's files are answered, read by the
 // same rules as the Page view's (regular files inside the design, of bounded
 // size). The text being edited, unsaved, stands in for its file. Files are
-// read off the window's thread; a slow browser only fills a buffer.
+// read off the window's thread; a slow browser only fills a buffer. At most
+// maxConnections are open at once: a flood of connections drops the ones
+// idle longest, and never takes the descriptors the program needs.
 class PreviewServer : public QObject
 {
     Q_OBJECT
@@ -26,6 +30,8 @@ class PreviewServer : public QObject
 public:
     // The unsaved text of the file at path (absolute, clean), if it has any.
     using LiveText = std::function<std::optional<QByteArray>(const QString &path)>;
+
+    static constexpr int maxConnections = 64;
 
     explicit PreviewServer(QObject *parent = nullptr);
     ~PreviewServer() override;
@@ -54,7 +60,11 @@ private:
         bool headOnly);
     void answerFile(QTcpSocket *socket, const QString &relativePath, bool headOnly);
 
+    // The connections open, the one active longest ago first.
+    void touch(QTcpSocket *socket);
+
     QTcpServer *m_server = nullptr;
+    QList<QPointer<QTcpSocket>> m_open;
     QThreadPool m_readers;
     LiveText m_liveText;
     QString m_design;

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkInterface>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,11 +16,24 @@
 #include <atomic>
 #include <thread>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using PageFixtures::httpGet;
 using PageFixtures::HttpReply;
 using PageFixtures::rawRequest;
+
+namespace {
+
+// The open-files limit of the flooded server, and a third of the flood.
+constexpr rlim_t floodLimit = 160;
+
+} // namespace
 
 // The browser preview's server, spoken to by a raw HTTP client: it answers
 // on the loopback address only, under its token only, with the design's own
@@ -287,6 +301,39 @@ private Q_SLOTS:
         QCOMPARE(outside, 0);
     }
 
+    // A flood of connections, far more than the descriptors a program
+    // started with a low limit has, neither ends the program nor stops the
+    // server: the connections idle longest make room, and the design's page
+    // is still served.
+    void floodOfConnectionsKeepsTheServerAnswering()
+    {
+        QProcess serving;
+        serving.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--serve"), other });
+        QVERIFY(serving.waitForReadyRead(30000));
+        const QUrl page(QString::fromUtf8(serving.readLine().trimmed()));
+        QVERIFY2(page.port() > 0, qPrintable(page.toString()));
+        const quint16 port = quint16(page.port());
+        std::vector<std::unique_ptr<QTcpSocket>> flood;
+        for (rlim_t count = 0; count < 3 * floodLimit; ++count) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(socket->waitForConnected(5000));
+            flood.push_back(std::move(socket));
+        }
+        // The server takes them all in, dropping the oldest.
+        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(flood.begin(), flood.end(),
+                                     [](const std::unique_ptr<QTcpSocket> &socket) {
+                                         return socket->state() == QAbstractSocket::UnconnectedState;
+                                     })
+                >= qsizetype(flood.size()) - PreviewServer::maxConnections,
+            20000);
+        const HttpReply reply = httpGet(port, page.path().toUtf8());
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(serving.state(), QProcess::Running);
+        serving.kill();
+        serving.waitForFinished();
+    }
+
     void stoppedServesNothing()
     {
         const quint16 port = server.port();
@@ -301,5 +348,28 @@ private:
     QByteArray hostileRoot() const { return folder.path().toUtf8(); }
 };
 
-QTEST_GUILESS_MAIN(PreviewServerTest)
+// Run as "--serve <design>" (the flood's server): with the open-files limit
+// lowered under the flood, serves design and says its page's address.
+int serveWithFewDescriptors(int argc, char **argv)
+{
+    const rlimit limit { floodLimit, floodLimit };
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 2;
+    QCoreApplication app(argc, argv);
+    PreviewServer server;
+    if (!server.serve(QFile::decodeName(argv[2])))
+        return 3;
+    std::printf("%s\n", server.address().toString().toUtf8().constData());
+    std::fflush(stdout);
+    return app.exec();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--serve")
+        return serveWithFewDescriptors(argc, argv);
+    QCoreApplication app(argc, argv);
+    PreviewServerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_previewserver.moc"
