@@ -37,6 +37,7 @@ BackgroundWork::Figures BackgroundWork::figures() const
 void BackgroundWork::finish()
 {
     m_thread.join();
+    Q_EMIT ended();
     if (m_done)
         m_done();
     Q_EMIT finished();

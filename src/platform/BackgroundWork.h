@@ -33,6 +33,9 @@ public:
     Figures figures() const;
 
 Q_SIGNALS:
+    // The work has ended, and done is about to run (what shows the work's
+    // progress goes now, before done says how it went).
+    void ended();
     // The work has ended; done has run.
     void finished();
 

@@ -320,6 +320,8 @@ void QtDialogs::startWithProgress(const ProgressRequest &request,
             window->setAutoClose(false);
             window->setAutoReset(false);
             window->setMinimumDuration(0);
+            // Gone before what the job's end says (an error) shows.
+            QObject::connect(job, &BackgroundWork::ended, window, &QWidget::close);
             QObject::connect(job, &QObject::destroyed, window, &QWidget::close);
             QObject::connect(window, &QProgressDialog::canceled, job, [job, window] {
                 job->cancel();

@@ -10,9 +10,10 @@
 #include <chrono>
 #include <thread>
 
-// The program ending (Quit, the close box, a termination signal) while a long
-// job runs behind the progress window: the job is told to stop, instead of
-// the program waiting for it to end.
+// The progress window of a long job. The program ending (Quit, the close
+// box, a termination signal) while the job runs tells the job to stop,
+// instead of waiting for it to end; a job that ends takes its window away
+// before what it says of its end (an error) shows.
 class ProgressOnQuitTest : public QObject
 {
     Q_OBJECT
@@ -67,6 +68,55 @@ private Q_SLOTS:
         });
         QVERIFY2(stopped, "the work ran to its end after the application was told to end");
         QCOMPARE(windowShown, windowFirst);
+    }
+
+    void windowGoesBeforeTheEndIsSaid()
+    {
+        QtDialogs dialogs;
+        ProgressRequest request;
+        request.title = QStringLiteral("Install Design");
+        request.label = QStringLiteral("Installing");
+        QObject context;
+        std::atomic<bool> windowShown { false };
+        bool shownAtTheEnd = true;
+        bool ended = false;
+        QTimer looker;
+        QObject::connect(&looker, &QTimer::timeout, [&] {
+            if (progressWindowShown())
+                windowShown = true;
+        });
+        looker.start(20);
+        // Runs until its window has shown (or for half a minute), then ends.
+        dialogs.startWithProgress(
+            request,
+            [&windowShown](const ProgressReport &report) {
+                const auto start = std::chrono::steady_clock::now();
+                for (qint64 step = 0;
+                     !windowShown && std::chrono::steady_clock::now() - start < std::chrono::seconds(30);
+                     ++step) {
+                    if (!report(step, 1000, step, 1000))
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            },
+            &context,
+            [&] {
+                shownAtTheEnd = progressWindowShown();
+                ended = true;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
+        QVERIFY(windowShown);
+        QVERIFY(!shownAtTheEnd);
+    }
+
+private:
+    static bool progressWindowShown()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QProgressDialog *>(widget) && widget->isVisible())
+                return true;
+        }
+        return false;
     }
 };
 
