@@ -1,10 +1,12 @@
 #include "operations/DesignOperations.h"
 
+#include "designs/DesignDiscovery.h"
 #include "designs/FileLister.h"
 #include "designs/rules/Classification.h"
 #include "history/ChangeScope.h"
 #include "history/DesignHistory.h"
 #include "operations/CommandHost.h"
+#include "operations/CopyIdentity.h"
 #include "operations/PlistFile.h"
 #include "operations/rules/PartialCopies.h"
 #include "platform/AppLauncher.h"
@@ -385,13 +387,21 @@ void DesignOperations::duplicateInto(const Selection &design, const QString &fol
     };
     // Written on the copy's thread, read here once it has ended.
     auto adjusted = std::make_shared<Adjusted>();
+    // The copy's bundle identifier is its own, taken by no installed or user design.
+    const QString svLocation = prefsDict().text(PrefKey::gSVLocation);
+    const QStringList designFolders { QDir::isAbsolutePath(svLocation) ? installedDesignsFolder(svLocation)
+                                                                       : QString(),
+        Paths::userDesignsFolder(), folder };
     copyInBackground(
         source, copy, tr("Duplicate"),
-        [adjusted, userDesign, base, copyName](const QString &partialCopy) {
+        [adjusted, userDesign, base, copyName, source, designFolders](const QString &partialCopy) {
             adjusted->partialPath = partialCopy;
+            const QString identifier = PlistFile::identifierOf(source);
             adjusted->outcome = userDesign
                 ? PlistFile::doRenamePlist(partialCopy, base, copyName)
                 : PlistFile::doPlist(partialCopy, base, ItemNames::designBaseName(copyName));
+            if (adjusted->outcome.problem.isEmpty())
+                adjusted->outcome = CopyIdentity::giveOwnIdentifier(partialCopy, identifier, designFolders);
         },
         [this, adjusted, source, copy](const TreeCopy::Result &result) {
             if (!result.ok)

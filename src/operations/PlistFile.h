@@ -21,4 +21,10 @@ Outcome doRenamePlist(const QString &design, const QString &oldText, const QStri
 // After a copy: the original design's base name becomes copyBaseName.
 Outcome doPlist(const QString &design, const QString &originalBaseName, const QString &copyBaseName);
 
+// The bundle identifier in design's Info.plist; empty when it has none.
+QString identifierOf(const QString &design);
+// Gives design's Info.plist the bundle identifier identifier (where it has
+// one), every other byte kept.
+Outcome setIdentifier(const QString &design, const QString &identifier);
+
 } // namespace PlistFile

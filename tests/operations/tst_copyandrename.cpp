@@ -108,6 +108,30 @@ private Q_SLOTS:
         QVERIFY(listed);
     }
 
+    // A copy is a design of its own: its bundle identifier is made from the
+    // original's, valid, and taken by no installed or user design; every
+    // other byte of its Info.plist is as the rename of its name left it.
+    void duplicateGetsAnIdentifierOfItsOwn()
+    {
+        const QByteArray head
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+              "\t<key>CFBundleIdentifier</key>\n\t<string>";
+        const QByteArray tail = "</string>\n\t<key>title</key>\n\t<string>Mine</string>\n</dict>\n</plist>\n";
+        QVERIFY(TestFiles::write(
+            m_user + "/Mine.svxDesign/Info.plist", head + "example.kestrelbox.design.Mine" + tail));
+        // Another design already has the first name a copy would get.
+        QVERIFY(TestFiles::write(
+            m_user + "/Other.svxDesign/Info.plist", head + "example.kestrelbox.design.Mine-copy" + tail));
+        m_window->getDesigns();
+        QVERIFY(m_window.select(m_window->ListBox2, "Mine.svxDesign"));
+        m_window->Toolbar11_Action("duplicate");
+        QVERIFY(m_window.waitForCopies());
+        QVERIFY2(m_dialogs.messages().isEmpty(), qPrintable(m_dialogs.messages().join('\n')));
+        QCOMPARE(TestFiles::read(m_user + "/Mine copy.svxDesign/Info.plist"),
+            QByteArray(head + "example.kestrelbox.design.Mine-copy-2" + tail)
+                .replace("<string>Mine</string>", "<string>Mine copy.svxDesign</string>"));
+    }
+
     void duplicateInstalledCreatesTheUserFolder()
     {
         QVERIFY(!QFileInfo::exists(m_user));

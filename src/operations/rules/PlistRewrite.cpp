@@ -197,9 +197,92 @@ int replaceOutsideMarkup(const QString &text, const QString &oldText, const QStr
     return count;
 }
 
+struct Decoded {
+    Encoding encoding;
+    QString text;
+};
+
+// The content as text, when writing the text back gives the same bytes.
+std::optional<Decoded> decodeWhole(const QByteArray &content)
+{
+    if (content.startsWith("bplist"))
+        return std::nullopt;
+    const Encoding encoding = detectEncoding(content);
+    const QByteArray body = content.mid(encoding.bom.size());
+    const std::optional<QString> text = decode(body, encoding.encoding);
+    if (!text || encode(*text, encoding.encoding) != body)
+        return std::nullopt;
+    return Decoded { encoding, *text };
+}
+
+// Where the character data of the <string> after <key>key</key> lies:
+// its start and its end; nothing when there is none.
+std::optional<std::pair<qsizetype, qsizetype>> stringAfterKey(const QString &text, const QString &key)
+{
+    const QString keyTag = QStringLiteral("<key>") + escaped(key) + QStringLiteral("</key>");
+    const qsizetype keyAt = text.indexOf(keyTag);
+    if (keyAt < 0)
+        return std::nullopt;
+    qsizetype at = keyAt + keyTag.size();
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    const QLatin1String open("<string>");
+    if (!QStringView(text).mid(at).startsWith(open))
+        return std::nullopt;
+    const qsizetype start = at + open.size();
+    const qsizetype end = text.indexOf(QLatin1String("</string>"), start);
+    if (end < 0 || text.mid(start, end - start).contains(QLatin1Char('<')))
+        return std::nullopt;
+    return std::pair { start, end };
+}
+
 } // namespace
 
 namespace PlistRewrite {
+
+std::optional<QString> stringOf(const QByteArray &content, const QString &key)
+{
+    const std::optional<Decoded> decoded = decodeWhole(content);
+    if (!decoded)
+        return std::nullopt;
+    const auto where = stringAfterKey(decoded->text, key);
+    if (!where)
+        return std::nullopt;
+    const QString raw = decoded->text.mid(where->first, where->second - where->first);
+    QString value;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const qsizetype semicolon = raw.at(i) == QLatin1Char('&') ? raw.indexOf(QLatin1Char(';'), i) : -1;
+        if (semicolon > i) {
+            if (const auto entity = entityValue(QStringView(raw).mid(i + 1, semicolon - i - 1))) {
+                value += *entity;
+                i = semicolon;
+                continue;
+            }
+        }
+        value += raw.at(i);
+    }
+    return value;
+}
+
+Result setStringOf(const QByteArray &content, const QString &key, const QString &value)
+{
+    Result result;
+    const std::optional<Decoded> decoded = decodeWhole(content);
+    if (!decoded) {
+        result.reason = tr("its text is not in an encoding Kestrelbox can change safely");
+        return result;
+    }
+    const auto where = stringAfterKey(decoded->text, key);
+    if (!where) {
+        result.status = Status::NoOccurrence;
+        return result;
+    }
+    const QString text = decoded->text.left(where->first) + escaped(value) + decoded->text.mid(where->second);
+    result.status = Status::Changed;
+    result.replacements = 1;
+    result.bytes = decoded->encoding.bom + encode(text, decoded->encoding.encoding);
+    return result;
+}
 
 Result replaceText(const QByteArray &content, const QString &oldText, const QString &newText)
 {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Rewrites the text of a design's Info.plist after a copy or a rename: every
 // occurrence of one text, letter case ignored, becomes another. Only the
 // character data between tags changes, never markup, so a design named
@@ -25,5 +27,12 @@ struct Result {
 };
 
 Result replaceText(const QByteArray &content, const QString &oldText, const QString &newText);
+
+// The text of the <string> that follows <key>key</key> at the top of an XML
+// property list; nothing when there is none, or the file is not one.
+std::optional<QString> stringOf(const QByteArray &content, const QString &key);
+// The same <string> given value (escaped for XML): every other byte stays,
+// in the file's own encoding. NoOccurrence when there is no such string.
+Result setStringOf(const QByteArray &content, const QString &key, const QString &value);
 
 } // namespace PlistRewrite

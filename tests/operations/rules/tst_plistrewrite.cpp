@@ -164,6 +164,40 @@ private Q_SLOTS:
         QVERIFY(result.bytes.isEmpty());
         QVERIFY2(result.reason.contains(reasonPart), qPrintable(result.reason));
     }
+    // The bundle identifier is read and given anew; every other byte of the
+    // file stays as it was, in its own encoding.
+    void identifierString_data()
+    {
+        QTest::addColumn<QStringConverter::Encoding>("encoding");
+        QTest::addColumn<QByteArray>("bom");
+        QTest::newRow("UTF-8") << QStringConverter::Utf8 << QByteArray();
+        QTest::newRow("UTF-16 with its mark") << QStringConverter::Utf16LE << QByteArray("\xFF\xFE");
+        QTest::newRow("UTF-16 big-endian, no mark") << QStringConverter::Utf16BE << QByteArray();
+    }
+
+    void identifierString()
+    {
+        QFETCH(QStringConverter::Encoding, encoding);
+        QFETCH(QByteArray, bom);
+        const auto encoded = [&](const QByteArray &text) {
+            QStringEncoder encoder(encoding);
+            return bom + QByteArray(encoder.encode(QString::fromUtf8(text)));
+        };
+        const QByteArray before = encoded(plist(
+            "Gull & Co", "\t<key>CFBundleIdentifier</key>\n\t<string>com.example.gull &amp; co</string>\n"));
+        QCOMPARE(PlistRewrite::stringOf(before, QStringLiteral("CFBundleIdentifier")),
+            QStringLiteral("com.example.gull & co"));
+        QCOMPARE(PlistRewrite::stringOf(before, QStringLiteral("CFBundleName")), std::nullopt);
+        const PlistRewrite::Result result = PlistRewrite::setStringOf(
+            before, QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.gull-copy"));
+        QCOMPARE(result.status, PlistRewrite::Status::Changed);
+        QCOMPARE(result.bytes,
+            encoded(plist(
+                "Gull & Co", "\t<key>CFBundleIdentifier</key>\n\t<string>com.example.gull-copy</string>\n")));
+        QCOMPARE(
+            PlistRewrite::setStringOf(before, QStringLiteral("CFBundleName"), QStringLiteral("x")).status,
+            PlistRewrite::Status::NoOccurrence);
+    }
 };
 
 QTEST_GUILESS_MAIN(PlistRewriteTest)
