@@ -4,6 +4,7 @@
 #include "history/PinnedFile.h"
 #include "history/SerialWorker.h"
 #include "history/SnapshotIndex.h"
+#include "history/StoreMap.h"
 #include "platform/Dialogs.h"
 #include "platform/rules/ItemNames.h"
 
@@ -24,6 +25,7 @@ struct ChangeRecorder::State {
     std::function<void(const QString &)> notice;
     std::atomic<bool> enabled { true };
     std::atomic<bool> failureSaid { false };
+    std::atomic<bool> rebuiltSaid { false };
     // What each command's recording found, once it is done.
     QHash<quint64, Recorded> recorded;
     quint64 nextTicket = 0;
@@ -49,11 +51,28 @@ struct ChangeRecorder::State {
             return;
         if (failureSaid.exchange(true))
             return;
-        const QString text = QCoreApplication::translate("ChangeRecorder",
+        say(QCoreApplication::translate("ChangeRecorder",
             "Kestrelbox could not keep the history of “%1”, so earlier versions of its files may be missing: "
             "%2. "
             "Your change was made as usual. This is not said again until Kestrelbox starts again.")
-                                 .arg(QFileInfo(design).fileName(), error);
+                .arg(QFileInfo(design).fileName(), error));
+    }
+
+    // Said once: the store found its list of designs damaged and rebuilt it.
+    void noticeRebuilt(const HistoryStore::Result &result)
+    {
+        if (!result.mapRebuilt || rebuiltSaid.exchange(true))
+            return;
+        const QString kept
+            = QDir::toNativeSeparators(currentStore()->folder() + QStringLiteral("/designs.damaged"));
+        say(QCoreApplication::translate("ChangeRecorder",
+            "The list that ties your designs to their histories was damaged. Kestrelbox rebuilt it from the "
+            "histories themselves; the damaged list is kept as “%1”.")
+                .arg(kept));
+    }
+
+    void say(const QString &text)
+    {
         std::function<void(const QString &)> said;
         {
             const QMutexLocker guard(&mutex);
@@ -73,6 +92,7 @@ struct ChangeRecorder::State {
         const HistoryStore::Result result = currentStore()->record(design, who);
         if (!result.ok)
             sayFailure(design, result.error);
+        noticeRebuilt(result);
         return result;
     }
 
@@ -220,6 +240,7 @@ quint64 ChangeRecorder::recordAfter(
         QByteArray before;
         const HistoryStore::Result result = state->currentStore()->recordChange(
             design, pinned, anotherProgram(), command, made, others, &before);
+        state->noticeRebuilt(result);
         if (!result.ok) {
             state->sayFailure(design, result.error);
         } else {
@@ -267,6 +288,7 @@ void ChangeRecorder::moved(const QString &from, const QString &to)
     State *state = d.get();
     d->pool.start([state, from, to] {
         const HistoryStore::Result result = state->currentStore()->moved(from, to);
+        state->noticeRebuilt(result);
         if (!result.ok)
             state->sayFailure(to, result.error);
     });
@@ -285,6 +307,7 @@ quint64 ChangeRecorder::recordCopy(const QString &source, const QString &copy, c
         if (QFileInfo(copy).isDir()) {
             const HistoryStore::Result result
                 = state->currentStore()->recordCopy(source, copy, command, copiedBy);
+            state->noticeRebuilt(result);
             if (!result.ok)
                 state->sayFailure(copy, result.error);
             found.ok = result.ok;

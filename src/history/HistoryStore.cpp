@@ -5,6 +5,7 @@
 #include "history/HistoryPrune.h"
 #include "history/PinnedFile.h"
 #include "history/PlaceFile.h"
+#include "history/StoreMap.h"
 #include "history/VersionWriting.h"
 #include "history/rules/DesignMap.h"
 
@@ -40,15 +41,8 @@ QByteArray native(const QString &design)
     return QFile::encodeName(QDir::cleanPath(QFileInfo(design).absoluteFilePath()));
 }
 
-QString mapFile(const QString &folder)
-{
-    return folder + QStringLiteral("/designs");
-}
-
-QString repositoryFolder(const QString &folder, const QByteArray &id)
-{
-    return folder + QLatin1Char('/') + QString::fromLatin1(id) + QStringLiteral(".git");
-}
+using StoreMap::mapFile;
+using StoreMap::repositoryFolder;
 
 // The store, held for writing.
 class Writing
@@ -119,15 +113,19 @@ HistoryStore::Result HistoryStore::recordChange(const QString &design,
     const Writing writing(m_folder);
     if (!writing.ok())
         return VersionWriting::failed(writing.error());
-    DesignMap map(mapFile(m_folder));
+    bool rebuilt = false;
+    DesignMap map = StoreMap::openForChange(m_folder, &rebuilt);
     const QByteArray path = native(design);
     const bool known = map.byPath(path);
-    const QByteArray id = map.ensure(path).id;
+    const DesignMap::Entry entry = map.ensure(path);
     QString error;
     if (!known && !map.save(&error))
         return VersionWriting::failed(error);
-    return VersionWriting::record(m_folder, repositoryFolder(m_folder, id), path,
+    StoreMap::note(m_folder, entry);
+    Result result = VersionWriting::record(m_folder, repositoryFolder(m_folder, entry.id), path,
         { who, pinned, beforeWho, made, alsoMade, beforeVersion }, m_sizeLimit);
+    result.mapRebuilt = rebuilt;
+    return result;
 }
 
 HistoryStore::Result HistoryStore::recordCopy(
@@ -138,16 +136,23 @@ HistoryStore::Result HistoryStore::recordCopy(
     const Writing writing(m_folder);
     if (!writing.ok())
         return VersionWriting::failed(writing.error());
-    DesignMap map(mapFile(m_folder));
+    bool rebuilt = false;
+    DesignMap map = StoreMap::openForChange(m_folder, &rebuilt);
     const QByteArray originId = map.ensure(native(source)).id;
     const QByteArray path = native(copy);
     // Whatever history a design of that name had is not the copy's.
-    if (map.byPath(path))
+    if (const DesignMap::Entry *before = map.byPath(path)) {
+        const QByteArray beforeId = before->id;
         map.move(path, path + "\n");
-    const QByteArray id = map.ensure(path, originId).id;
+        StoreMap::note(m_folder, *map.byId(beforeId));
+    }
+    const DesignMap::Entry entry = map.ensure(path, originId);
+    const QByteArray id = entry.id;
     QString error;
     if (!map.save(&error))
         return VersionWriting::failed(error);
+    StoreMap::note(m_folder, *map.byId(originId));
+    StoreMap::note(m_folder, entry);
     // What the source's history knows of its files need not be read again.
     const QString sourceRepository = repositoryFolder(m_folder, originId);
     const QString copyRepository = repositoryFolder(m_folder, id);
@@ -161,8 +166,10 @@ HistoryStore::Result HistoryStore::recordCopy(
                 > 0)
             git_index_write(copyIndex.get());
     }
-    return VersionWriting::record(
+    Result result = VersionWriting::record(
         m_folder, repositoryFolder(m_folder, id), path, { who, {}, {}, {}, {}, nullptr }, m_sizeLimit);
+    result.mapRebuilt = rebuilt;
+    return result;
 }
 
 timespec HistoryStore::now()
@@ -177,14 +184,23 @@ HistoryStore::Result HistoryStore::moved(const QString &from, const QString &to)
     const Writing writing(m_folder);
     if (!writing.ok())
         return VersionWriting::failed(writing.error());
-    DesignMap map(mapFile(m_folder));
+    bool rebuilt = false;
+    DesignMap map = StoreMap::openForChange(m_folder, &rebuilt);
+    Result result;
+    result.mapRebuilt = rebuilt;
     if (!map.byPath(native(from)))
-        return {};
+        return result;
+    const DesignMap::Entry *before = map.byPath(native(to));
+    const QByteArray beforeId = before ? before->id : QByteArray();
+    const QByteArray id = map.byPath(native(from))->id;
     map.move(native(from), native(to));
     QString error;
     if (!map.save(&error))
         return VersionWriting::failed(error);
-    return {};
+    StoreMap::note(m_folder, *map.byId(id));
+    if (!beforeId.isEmpty())
+        StoreMap::note(m_folder, *map.byId(beforeId));
+    return result;
 }
 
 QString HistoryStore::repositoryOf(const QString &design) const

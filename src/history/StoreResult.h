@@ -9,4 +9,5 @@ struct StoreResult {
     bool recorded = false; // a new version was made
     QString error; // why not ok, for the user
     QByteArray version; // the design's newest version once recorded
+    bool mapRebuilt = false; // the list of designs was damaged and has been rebuilt
 };

@@ -391,6 +391,38 @@ private Q_SLOTS:
         QVERIFY(store.versions(m_design).isEmpty());
     }
 
+    // The list that ties designs to their histories, damaged (garbage
+    // written over it): the next change rebuilds it from the histories'
+    // own notes, so each design goes on with its history (a renamed one and
+    // a duplicate's origin included), and the damaged list is kept.
+    void aDamagedListIsRebuiltFromTheHistories()
+    {
+        const Store store(HistoryFixtures::storeFolder());
+        QVERIFY(store.record(m_design, QStringLiteral("First")).recorded);
+        const QString renamed = m_designs + "/Navy.svxDesign";
+        QVERIFY(QDir().rename(m_design, renamed));
+        QVERIFY(store.moved(m_design, renamed).ok);
+        const QString copy = m_designs + "/Navy copy.svxDesign";
+        QVERIFY(QDir().mkpath(copy));
+        QVERIFY(TestFiles::write(copy + "/main.css", "copy\n"));
+        QVERIFY(store.recordCopy(renamed, copy, QStringLiteral("Duplicate")).recorded);
+        const QString list = HistoryFixtures::storeFolder() + "/designs";
+        const QByteArray garbage("\x01\x02 not a list\n\xff\xfe\tgarbage\n");
+        QVERIFY(TestFiles::write(list, garbage));
+
+        QVERIFY(TestFiles::write(renamed + "/main.css", "navy\n"));
+        const HistoryStore::Result result = store.record(renamed, QStringLiteral("After"));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(result.mapRebuilt);
+        QCOMPARE(store.versions(renamed).size(), 2);
+        QCOMPARE(store.origin(copy), renamed);
+        QCOMPARE(TestFiles::read(HistoryFixtures::storeFolder() + "/designs.damaged"), garbage);
+        // Rebuilt once: the next change finds the list whole.
+        QVERIFY(TestFiles::write(renamed + "/main.css", "navy again\n"));
+        QVERIFY(!store.record(renamed, QStringLiteral("Later")).mapRebuilt);
+        QCOMPARE(store.versions(renamed).size(), 3);
+    }
+
     void deletedFileComesBack()
     {
         const Store store(HistoryFixtures::storeFolder());

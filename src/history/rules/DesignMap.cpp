@@ -10,7 +10,7 @@ DesignMap::DesignMap(const QString &file)
 {
     QFile in(file);
     if (in.open(QIODevice::ReadOnly))
-        m_entries = parse(in.readAll());
+        m_entries = parse(in.readAll(), &m_damaged);
 }
 
 const DesignMap::Entry *DesignMap::byPath(const QByteArray &path) const
@@ -53,6 +53,13 @@ void DesignMap::move(const QByteArray &from, const QByteArray &to)
     }
 }
 
+void DesignMap::restore(const Entry &entry)
+{
+    if (entry.id.isEmpty() || byId(entry.id) || (!entry.path.isEmpty() && byPath(entry.path)))
+        return;
+    m_entries.append(entry);
+}
+
 bool DesignMap::save(QString *error) const
 {
     return writeFileAtomically(m_file, format(m_entries), error);
@@ -67,13 +74,16 @@ QByteArray DesignMap::format(const QList<Entry> &entries)
     return bytes;
 }
 
-QList<DesignMap::Entry> DesignMap::parse(const QByteArray &bytes)
+QList<DesignMap::Entry> DesignMap::parse(const QByteArray &bytes, bool *damaged)
 {
     QList<Entry> entries;
     for (const QByteArray &line : bytes.split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() != 3 || fields[0].isEmpty())
+        if (fields.size() != 3 || fields[0].isEmpty()) {
+            if (damaged && !line.isEmpty())
+                *damaged = true;
             continue;
+        }
         entries.append({ fields[0], QByteArray::fromPercentEncoding(fields[1]), fields[2] });
     }
     return entries;

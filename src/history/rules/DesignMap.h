@@ -30,14 +30,22 @@ public:
     void move(const QByteArray &from, const QByteArray &to);
 
     const QList<Entry> &entries() const { return m_entries; }
+    // Whether the file held lines that mean nothing (damaged, not just empty).
+    bool damaged() const { return m_damaged; }
+    // Puts back an entry found elsewhere (a history's own note), unless its
+    // history or its design is listed already.
+    void restore(const Entry &entry);
 
     // Writes the list back atomically; false with error when it cannot.
     bool save(QString *error) const;
 
     static QByteArray format(const QList<Entry> &entries);
-    static QList<Entry> parse(const QByteArray &bytes);
+    // The entries of bytes; damaged (when given) is set when some line
+    // means nothing.
+    static QList<Entry> parse(const QByteArray &bytes, bool *damaged = nullptr);
 
 private:
     QString m_file;
     QList<Entry> m_entries;
+    bool m_damaged = false;
 };

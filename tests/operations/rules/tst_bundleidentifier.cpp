@@ -19,18 +19,18 @@ private Q_SLOTS:
                                     << "example.design.harbour-lights-copy";
         QTest::newRow("name with spaces") << "example.kestrelbox.design.Meadow Field" << QStringList()
                                           << "example.kestrelbox.design.Meadow-Field-copy";
-        QTest::newRow("identifier without the name") << "com.example.theme7" << QStringList()
-                                                     << "com.example.theme7-copy";
+        QTest::newRow("identifier without the name")
+            << "com.example.theme7" << QStringList() << "com.example.theme7-copy";
         QTest::newRow("taken twice") << "com.example.gull"
                                      << QStringList { "com.example.gull-copy", "com.example.gull-copy-2" }
                                      << "com.example.gull-copy-3";
-        QTest::newRow("taken in another letter case") << "com.example.gull" << QStringList { "COM.Example.Gull-Copy" }
-                                                      << "com.example.gull-copy-2";
-        QTest::newRow("copy of a copy") << "com.example.gull-copy"
-                                        << QStringList { "com.example.gull", "com.example.gull-copy" }
-                                        << "com.example.gull-copy-2";
-        QTest::newRow("letters outside the set") << "com.exämple.café_theme" << QStringList()
-                                                 << "com.ex-mple.caf-theme-copy";
+        QTest::newRow("taken in another letter case")
+            << "com.example.gull" << QStringList { "COM.Example.Gull-Copy" } << "com.example.gull-copy-2";
+        QTest::newRow("copy of a copy")
+            << "com.example.gull-copy" << QStringList { "com.example.gull", "com.example.gull-copy" }
+            << "com.example.gull-copy-2";
+        QTest::newRow("letters outside the set")
+            << "com.exämple.café_theme" << QStringList() << "com.ex-mple.caf-theme-copy";
         QTest::newRow("nothing usable") << "***" << QStringList() << "design-copy";
     }
 
