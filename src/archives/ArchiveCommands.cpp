@@ -45,13 +45,8 @@ QString ArchiveCommands::designOf(const Selection &selection)
 {
     if (!selection.hasRow() || !selection.problem.isEmpty() || !QDir::isAbsolutePath(selection.path))
         return {};
-    for (QString at = selection.path; !at.isEmpty(); at = QFileInfo(at).path()) {
-        if (ItemNames::isDesignName(QFileInfo(at).fileName()))
-            return QFileInfo(at).isDir() ? at : QString();
-        if (QFileInfo(at).path() == at)
-            break;
-    }
-    return {};
+    const QString design = ItemNames::designHolding(selection.path);
+    return QFileInfo(design).isDir() ? design : QString();
 }
 
 bool ArchiveCommands::canInstall(const Selection &selection)

@@ -6,6 +6,7 @@
 #include "historyview/Comparison.h"
 #include "historyview/SideBySideView.h"
 #include "platform/Dialogs.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ QString designName(const QString &design)
 
 CompareWindow *CompareWindow::open(DesignHistory &history, const QString &path, QWidget *parent)
 {
-    const QString design = ChangeRecorder::designHolding(path);
+    const QString design = ItemNames::designHolding(path);
     if (design.isEmpty()) {
         dialogs().message(tr("“%1” is not part of a design, so there is nothing to compare.")
                               .arg(QFileInfo(path).fileName()));

@@ -126,22 +126,10 @@ QString ChangeRecorder::anotherProgram()
     return QCoreApplication::translate("ChangeRecorder", "another program");
 }
 
-QString ChangeRecorder::designHolding(const QString &path)
-{
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        return {};
-    for (QString at = QDir::cleanPath(path); !at.isEmpty() && at != QLatin1String("/");
-         at = QFileInfo(at).path()) {
-        if (ItemNames::isDesignName(QFileInfo(at).fileName()))
-            return at;
-    }
-    return {};
-}
-
 ChangeRecorder::Kept ChangeRecorder::keep(const QString &path)
 {
     Kept kept;
-    const QString design = designHolding(path);
+    const QString design = ItemNames::designHolding(path);
     if (design.isEmpty() || !d->enabled || !QFileInfo(design).isDir())
         return kept;
     kept.design = design;
@@ -169,7 +157,7 @@ ChangeRecorder::Kept ChangeRecorder::keep(const QString &path)
 void ChangeRecorder::keepThen(
     const QString &path, QObject *context, const std::function<void(const Kept &)> &then)
 {
-    const QString design = designHolding(path);
+    const QString design = ItemNames::designHolding(path);
     const QFileInfo item(path);
     if (design.isEmpty() || !d->enabled || !QFileInfo(design).isDir()
         || (item.isFile() && !item.isSymLink())) {
@@ -204,7 +192,7 @@ ChangeRecorder::Recorded ChangeRecorder::recorded(quint64 ticket)
 quint64 ChangeRecorder::recordAfter(
     const QString &path, const Kept &kept, const QString &command, const QStringList &alsoMade)
 {
-    const QString design = designHolding(path);
+    const QString design = ItemNames::designHolding(path);
     if (design.isEmpty() || !d->enabled)
         return 0;
     const quint64 ticket = d->newTicket();
@@ -256,7 +244,7 @@ quint64 ChangeRecorder::recordAfter(
 
 QByteArray ChangeRecorder::recordNow(const QString &path, QString *error)
 {
-    const QString design = designHolding(path);
+    const QString design = ItemNames::designHolding(path);
     if (design.isEmpty() || !d->enabled)
         return {};
     const auto store = d->currentStore();
@@ -270,7 +258,7 @@ QByteArray ChangeRecorder::recordNow(const QString &path, QString *error)
 
 void ChangeRecorder::recordAs(const QString &path, const QString &command)
 {
-    const QString design = designHolding(path);
+    const QString design = ItemNames::designHolding(path);
     if (design.isEmpty() || !d->enabled)
         return;
     State *state = d.get();
@@ -320,7 +308,7 @@ quint64 ChangeRecorder::recordCopy(const QString &source, const QString &copy, c
 
 void ChangeRecorder::noticeOutsideChanges(const QString &path)
 {
-    const QString design = designHolding(path);
+    const QString design = ItemNames::designHolding(path);
     if (design.isEmpty() || !d->enabled)
         return;
     State *state = d.get();

@@ -44,8 +44,6 @@ public:
     ChangeRecorder(const ChangeRecorder &) = delete;
     ChangeRecorder &operator=(const ChangeRecorder &) = delete;
 
-    // The design folder that holds path (path itself when it is one), or empty.
-    static QString designHolding(const QString &path);
     // The name under which changes nobody in this program made are recorded.
     static QString anotherProgram();
 

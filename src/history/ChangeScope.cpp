@@ -2,6 +2,7 @@
 
 #include "history/DesignHistory.h"
 #include "history/PinnedFile.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QObject>
 
@@ -56,11 +57,10 @@ void ChangeScope::commit(const QString &item, const QString &itemAfter, const QS
     if (d->committed)
         return;
     d->committed = true;
-    const QString designBefore
-        = d->kept.design.isEmpty() ? ChangeRecorder::designHolding(item) : d->kept.design;
-    const QString designAfter = itemAfter.isEmpty() || ChangeRecorder::designHolding(itemAfter).isEmpty()
+    const QString designBefore = d->kept.design.isEmpty() ? ItemNames::designHolding(item) : d->kept.design;
+    const QString designAfter = itemAfter.isEmpty() || ItemNames::designHolding(itemAfter).isEmpty()
         ? designBefore
-        : ChangeRecorder::designHolding(itemAfter);
+        : ItemNames::designHolding(itemAfter);
     if (designBefore.isEmpty())
         return;
     const quint64 ticket = d->history->recorder().recordAfter(

@@ -47,8 +47,8 @@ DesignMap openForChange(const QString &folder, bool *rebuilt)
     QFile::remove(damaged);
     if (!QFile::copy(mapFile(folder), damaged))
         return map;
-    const QStringList repositories
-        = QDir(folder).entryList({ QStringLiteral("*.git") }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList repositories = QDir(folder).entryList(
+        { QStringLiteral("*.git") }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &repository : repositories) {
         const QByteArray id = repository.chopped(4).toLatin1();
         // A note is one line of the list, for this history.

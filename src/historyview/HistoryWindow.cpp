@@ -7,6 +7,7 @@
 #include "historyview/SideBySideView.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderScripts.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -57,7 +58,7 @@ QString summary(const HistoryStore::Version &version)
 
 HistoryWindow *HistoryWindow::open(DesignHistory &history, const QString &path, QWidget *parent)
 {
-    const QString design = ChangeRecorder::designHolding(path);
+    const QString design = ItemNames::designHolding(path);
     if (design.isEmpty()) {
         dialogs().message(tr("“%1” is not part of a design, so Kestrelbox keeps no history of it.")
                               .arg(QFileInfo(path).fileName()));

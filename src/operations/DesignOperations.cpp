@@ -57,18 +57,6 @@ bool isAtOrInside(const QString &path, const QString &folder)
     return !folder.isEmpty() && (path == folder || path.startsWith(folder + QLatin1Char('/')));
 }
 
-// The design folder that holds path (path itself when it is one), or empty.
-QString designHolding(const QString &path)
-{
-    for (QString at = path; !at.isEmpty() && at != QLatin1String("/"); at = QFileInfo(at).path()) {
-        if (ItemNames::isDesignName(QFileInfo(at).fileName()))
-            return at;
-        if (QFileInfo(at).path() == at)
-            break;
-    }
-    return {};
-}
-
 } // namespace
 
 DesignOperations::DesignOperations(CommandHost &host, DesignHistory &history)
@@ -457,7 +445,7 @@ void DesignOperations::Rename(const Selection &selection)
     QString error;
     // Renaming a design changes only its Info.plist: that file is kept as it
     // was, and the rest of the design is read away from the window.
-    const bool wholeDesign = ChangeRecorder::designHolding(selected->path) == selected->path;
+    const bool wholeDesign = ItemNames::designHolding(selected->path) == selected->path;
     ChangeScope scope(m_history, tr("Rename"));
     scope.keep(wholeDesign ? QDir(selected->path).filePath(QStringLiteral("Info.plist")) : selected->path);
     if (!ItemNames::renameWithoutReplacing(selected->path, target, &error)) {
@@ -525,7 +513,7 @@ void DesignOperations::_FileSaveItemAs_Action(const Selection &selection)
     // read through it.
     if (item.isSymLink() && !isFolder) {
         const QString target = item.canonicalFilePath();
-        const QString design = designHolding(selected->path);
+        const QString design = ItemNames::designHolding(selected->path);
         const QString within = design.isEmpty() ? item.absolutePath() : design;
         const QString withinReal = QFileInfo(within).canonicalFilePath();
         if (target.isEmpty() || !RegularFile::isRegular(target) || !isAtOrInside(target, withinReal)) {

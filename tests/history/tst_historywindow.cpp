@@ -9,6 +9,7 @@
 #include "historyview/HistoryWindow.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,7 +38,7 @@ private Q_SLOTS:
         QVERIFY(SampleDesigns::makeEditingDesigns());
         QVERIFY(m_window.openAfresh(m_dialogs));
         m_css = MainWindowFixture::userFile(QStringLiteral("main.css"));
-        m_design = ChangeRecorder::designHolding(m_css);
+        m_design = ItemNames::designHolding(m_css);
         QVERIFY(!m_design.isEmpty());
     }
 

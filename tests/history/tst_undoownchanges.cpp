@@ -10,6 +10,7 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Window1.h"
 #include "platform/Paths.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -157,7 +158,7 @@ private Q_SLOTS:
             const ScriptedDialogs::Shown asked
                 = m_dialogs.shownOfKind(ScriptedDialogs::Kind::Alert).constLast();
             QVERIFY2(asked.message.contains(
-                         QStringLiteral("“%1”").arg(own.mid(ChangeRecorder::designHolding(own).size() + 1)))
+                         QStringLiteral("“%1”").arg(own.mid(ItemNames::designHolding(own).size() + 1)))
                     && asked.message.contains(
                         QStringLiteral("changed after %1. Undo %1 anyway?").arg(command)),
                 qPrintable(asked.message));
@@ -403,7 +404,7 @@ private:
     // Whether some version of the design holding path keeps bytes for it.
     bool historyHolds(const QString &path, const QByteArray &bytes) const
     {
-        const QString design = ChangeRecorder::designHolding(path);
+        const QString design = ItemNames::designHolding(path);
         const QByteArray inside = QFile::encodeName(path.mid(design.size() + 1));
         const auto store = m_window.recorder().store();
         for (const HistoryStore::Version &version : store->versions(design)) {

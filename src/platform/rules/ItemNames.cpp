@@ -44,6 +44,18 @@ bool isDesignName(const QString &name)
     return name.endsWith(designExtension, Qt::CaseInsensitive);
 }
 
+QString designHolding(const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return {};
+    for (QString at = QDir::cleanPath(path); !at.isEmpty() && at != QLatin1String("/");
+         at = QFileInfo(at).path()) {
+        if (isDesignName(QFileInfo(at).fileName()))
+            return at;
+    }
+    return {};
+}
+
 QString designBaseName(const QString &name)
 {
     return isDesignName(name) ? name.left(name.size() - designExtension.size()) : name;

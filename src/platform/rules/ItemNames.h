@@ -11,6 +11,11 @@ namespace ItemNames {
 // True when name ends in ".svxDesign", ignoring letter case.
 bool isDesignName(const QString &name);
 
+// The design folder that holds path (path itself when it is one; the
+// innermost when designs lie inside designs), or empty. path is absolute;
+// the rule goes by names alone.
+QString designHolding(const QString &path);
+
 // A design's name without ".svxDesign" (name itself when it has none).
 QString designBaseName(const QString &name);
 

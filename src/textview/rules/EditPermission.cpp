@@ -1,4 +1,5 @@
 #include "textview/rules/EditPermission.h"
+#include "platform/rules/ItemNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,16 +28,8 @@ bool writable(const QString &path, int how)
 
 QString EditPermission::designFolderOf(const QString &path)
 {
-    QString folder = QFileInfo(path).absolutePath();
-    while (!folder.isEmpty() && folder != QLatin1String("/")) {
-        if (folder.endsWith(QLatin1String(".svxDesign"), Qt::CaseInsensitive))
-            return folder;
-        const QString parent = QFileInfo(folder).absolutePath();
-        if (parent == folder)
-            break;
-        folder = parent;
-    }
-    return {};
+    // A design folder is not its own design: the search starts above path.
+    return ItemNames::designHolding(QFileInfo(path).absolutePath());
 }
 
 bool EditPermission::staysInDesign(const QString &path)

@@ -11,6 +11,32 @@ class ItemNamesTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void designHolding_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("design");
+        QTest::newRow("the design itself") << "/home/u/Blue.svxDesign"
+                                           << "/home/u/Blue.svxDesign";
+        QTest::newRow("a file inside") << "/home/u/Blue.svxDesign/images/a.png"
+                                       << "/home/u/Blue.svxDesign";
+        QTest::newRow("any letter case") << "/home/u/Blue.SVXDESIGN/main.css"
+                                         << "/home/u/Blue.SVXDESIGN";
+        QTest::newRow("a design inside a design") << "/home/u/Outer.svxDesign/Inner.svxDesign/x.css"
+                                                  << "/home/u/Outer.svxDesign/Inner.svxDesign";
+        QTest::newRow("steps cleaned first") << "/home/u/Blue.svxDesign/../Red.svxDesign/x.css"
+                                             << "/home/u/Red.svxDesign";
+        QTest::newRow("in no design") << "/home/u/notes.txt" << QString();
+        QTest::newRow("relative") << "Blue.svxDesign/main.css" << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void designHolding()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, design);
+        QCOMPARE(ItemNames::designHolding(path), design);
+    }
+
     void freeCopyName_data()
     {
         QTest::addColumn<QString>("name");
