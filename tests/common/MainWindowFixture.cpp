@@ -31,14 +31,34 @@ template<typename Opens> void openRows(FileLister *list, Opens opens)
     }
 }
 
-bool selectRow(FileLister *list, int row, const QString &wanted)
+// How many questions and messages the test's dialogs have shown.
+qsizetype shownCount()
 {
-    if (row < 0) {
-        qWarning("no row for %s", qPrintable(wanted));
-        return false;
+    const auto *scripted = dynamic_cast<const ScriptedDialogs *>(&dialogs());
+    return scripted ? scripted->shown().size() : 0;
+}
+
+// Selects the row rowFor finds. A folder listed afresh meanwhile (the
+// watcher's answer to a file just written) may take the selection with it:
+// it is given again once the listing is done. A selection the program
+// refused after asking (the user kept the edits' row) is not asked again.
+template<typename RowFor> bool selectRow(FileLister *list, RowFor rowFor, const QString &wanted)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int row = rowFor();
+        if (row < 0) {
+            qWarning("no row for %s", qPrintable(wanted));
+            return false;
+        }
+        const qsizetype asked = shownCount();
+        list->setSelectedRow(row);
+        if (list->selectedRow() == row && rowFor() == row)
+            return true;
+        if (shownCount() != asked)
+            return false;
+        QTest::qWait(50);
     }
-    list->setSelectedRow(row);
-    return list->selectedRow() == row;
+    return false;
 }
 
 } // namespace
@@ -159,19 +179,25 @@ bool MainWindowFixture::select(FileLister *list, const QString &relative, Focus 
     if (focus == Focus::Take)
         list->setFocus();
     const QStringList parts = relative.split('/');
-    for (int depth = 1; depth < parts.size(); ++depth) {
-        const QString folder = "/" + parts.mid(0, depth).join('/');
-        openRows(list, [&folder](const QString &row) { return row.endsWith(folder); });
-    }
-    return selectRow(list, rowOf(list, relative), relative);
+    const auto rowFor = [&] {
+        for (int depth = 1; depth < parts.size(); ++depth) {
+            const QString folder = "/" + parts.mid(0, depth).join('/');
+            openRows(list, [&folder](const QString &row) { return row.endsWith(folder); });
+        }
+        return rowOf(list, relative);
+    };
+    return selectRow(list, rowFor, relative);
 }
 
 bool MainWindowFixture::selectPath(FileLister *list, const QString &path, Focus focus)
 {
     if (focus == Focus::Take)
         list->setFocus();
-    openRows(list, [&path](const QString &row) { return path.startsWith(row + "/"); });
-    return selectRow(list, rowOfPath(list, path), path);
+    const auto rowFor = [&] {
+        openRows(list, [&path](const QString &row) { return path.startsWith(row + "/"); });
+        return rowOfPath(list, path);
+    };
+    return selectRow(list, rowFor, path);
 }
 
 bool MainWindowFixture::focusList(FileLister *list)

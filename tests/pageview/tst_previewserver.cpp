@@ -271,6 +271,7 @@ private Q_SLOTS:
         QVERIFY(::link(QFile::encodeName(keep).constData(), race.constData()) == 0);
         QVERIFY(server.serve(other));
         std::atomic<bool> stop { false };
+        std::atomic<int> swaps { 0 };
         std::thread swapper([&] {
             const QByteArray aside = race + ".link";
             const QByteArray inside = race + ".file";
@@ -281,6 +282,7 @@ private Q_SLOTS:
                 ::unlink(inside.constData());
                 if (::link(QFile::encodeName(keep).constData(), inside.constData()) == 0)
                     ::rename(inside.constData(), race.constData());
+                ++swaps;
             }
         });
         int answers = 0;
@@ -296,8 +298,11 @@ private Q_SLOTS:
         }
         stop = true;
         swapper.join();
-        QVERIFY2(
-            served > 0 && answers > served, qPrintable(QStringLiteral("%1 of %2").arg(served).arg(answers)));
+        // Which state each request met is up to the machine's timing; what
+        // matters is that none ever got the outside file.
+        QVERIFY2(served > 0 && swaps > 0,
+            qPrintable(
+                QStringLiteral("%1 of %2 served, %3 swaps").arg(served).arg(answers).arg(swaps.load())));
         QCOMPARE(outside, 0);
     }
 
