@@ -285,13 +285,3 @@ FileUndo::Outcome FileUndo::redo(const Consent &consent)
 {
     return takeStep(true, consent);
 }
-
-FileUndo::Outcome FileUndo::undo()
-{
-    return undo(Consent());
-}
-
-FileUndo::Outcome FileUndo::redo()
-{
-    return redo(Consent());
-}

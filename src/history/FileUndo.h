@@ -71,8 +71,6 @@ public:
     // the step then stays where it was.
     Outcome undo(const Consent &consent);
     Outcome redo(const Consent &consent);
-    Outcome undo();
-    Outcome redo();
 
 private:
     Outcome takeStep(bool redo, const Consent &consent);
